@@ -1,0 +1,105 @@
+#include "platform/serial_port.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "tests/support/pty_pair.h"
+
+namespace {
+
+using platform::PortError;
+using platform::SerialPort;
+using zelm_test::PtyPair;
+
+class SerialPortTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ::setenv("ZELM_COM7", pty.slave_path().c_str(), 1); }
+  void TearDown() override { ::unsetenv("ZELM_COM7"); }
+
+  void open(SerialPort& port, const std::string& settings = "38400,n,8,1") {
+    port.setCommPort(7);
+    port.setSettings(settings);
+    port.setPortOpen(true);
+  }
+
+  PtyPair pty;
+};
+
+TEST_F(SerialPortTest, BytesCrossInBothDirectionsAndInputEmptiesTheQueue) {
+  SerialPort port;
+  open(port);
+  port.Output(std::string("AVR\n\x80\xff", 6));
+  EXPECT_EQ(pty.read(200), std::string("AVR\n\x80\xff", 6));
+
+  pty.write("1.2\r");
+  ASSERT_TRUE(port.wait_readable(500));
+  for (int i = 0; i < 100 && port.InBufferCount() < 4; ++i) port.wait_readable(10);
+  EXPECT_EQ(port.InBufferCount(), 4);
+  EXPECT_EQ(port.Input(), "1.2\r");
+  EXPECT_EQ(port.InBufferCount(), 0);
+  EXPECT_EQ(port.Input(), "");  // nothing waits: returns at once
+}
+
+TEST_F(SerialPortTest, SecondOpenOfTheSameDeviceFails) {
+  SerialPort first, second;
+  open(first);
+  EXPECT_THROW(open(second), PortError);
+  first.setPortOpen(false);
+  EXPECT_NO_THROW(open(second));
+}
+
+TEST_F(SerialPortTest, MissingDeviceIsAnInvalidPortNumber) {
+  ::setenv("ZELM_COM9", "/dev/does-not-exist-zelm", 1);
+  SerialPort port;
+  port.setCommPort(9);
+  try {
+    port.setPortOpen(true);
+    FAIL() << "opened a missing device";
+  } catch (const PortError& e) {
+    EXPECT_STREQ(e.what(), "Invalid port number");
+  }
+  ::unsetenv("ZELM_COM9");
+  EXPECT_FALSE(port.PortOpen());
+}
+
+TEST_F(SerialPortTest, ExactRatesOpenOnAPseudoTerminal) {
+  for (int baud : {230400, 38400}) {
+    SerialPort port;
+    open(port, "9600,n,8,1");
+    EXPECT_TRUE(port.set_baud(baud)) << baud;
+    int32_t got = 0;
+    EXPECT_TRUE(port.get_baud(got));
+    EXPECT_EQ(got, baud);
+    port.setDTREnable(true);  // refused by a pty, and ignored
+    port.setRTSEnable(true);
+    EXPECT_TRUE(port.PortOpen());
+  }
+}
+
+TEST_F(SerialPortTest, ALineThatWentAwayRaisesInsteadOfCrashing) {
+  SerialPort port;
+  open(port);
+  pty.close_master();
+  EXPECT_THROW(
+      {
+        port.Output("AEC0\n");
+        port.Input();
+      },
+      PortError);
+}
+
+TEST(ComDevice, NumbersMapToLinuxDevices) {
+  ::unsetenv("ZELM_COM1");
+  EXPECT_EQ(platform::com_device(1), "/dev/ttyS0");
+  EXPECT_EQ(platform::com_device(16), "/dev/ttyS15");
+  EXPECT_EQ(platform::com_device(17), "/dev/ttyUSB0");
+  EXPECT_EQ(platform::com_device(25), "/dev/ttyACM0");
+  EXPECT_EQ(platform::com_device(32), "/dev/ttyACM7");
+  EXPECT_EQ(platform::com_device(33), "");
+  ::setenv("ZELM_COM1", "/dev/pts/99", 1);
+  EXPECT_EQ(platform::com_device(1), "/dev/pts/99");
+  ::unsetenv("ZELM_COM1");
+}
+
+}  // namespace

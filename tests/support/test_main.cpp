@@ -1,0 +1,18 @@
+// Test main: an offscreen QApplication for every test program, and the
+// platform boxes answered by the scripted responder (an unscripted box fails
+// the test instead of waiting for a person).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cstdlib>
+
+#include "tests/support/scripted_boxes.h"
+
+int main(int argc, char** argv) {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::AddGlobalTestEnvironment(new zelm_test::BoxGuardEnvironment);
+  return RUN_ALL_TESTS();
+}
