@@ -1,0 +1,32 @@
+#pragma once
+// Colours of the suite's windows. Colours are 0x00BBGGRR values (blue in the
+// high byte, red in the low one); this is the one place that turns them into
+// Qt colours and puts them on a widget.
+
+#include <QColor>
+#include <cstdint>
+
+class QWidget;
+
+namespace library {
+
+// A 0x00BBGGRR value as a Qt colour; the top byte is ignored.
+QColor bgr_colour(int32_t bgr);
+// The 0x00BBGGRR value of a Qt colour.
+int32_t colour_bgr(const QColor& colour);
+
+// The system's button-face and button-text colours (a window's own colours).
+QColor button_face_colour();
+QColor button_text_colour();
+
+// Back and text colour of a widget, on the palette role that the kind of
+// widget paints: buttons their face, text boxes their text area, anything
+// else its window background.
+void set_back_colour(QWidget* widget, const QColor& colour);
+void set_fore_colour(QWidget* widget, const QColor& colour);
+QColor back_colour(const QWidget* widget);
+QColor fore_colour(const QWidget* widget);
+// Gives a widget back the colours it inherits (the face colour of a button).
+void reset_back_colour(QWidget* widget);
+
+}  // namespace library

@@ -1,0 +1,124 @@
+#include "library/form.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QShortcutEvent>
+
+namespace library {
+
+CommandButton::CommandButton(QWidget* parent) : QPushButton(parent) { setAutoDefault(false); }
+
+void CommandButton::press() {
+  if (!isEnabled() || !isVisible()) return;
+  setFocus(Qt::ShortcutFocusReason);
+  click();
+}
+
+bool CommandButton::event(QEvent* e) {
+  if (e->type() == QEvent::Shortcut && !static_cast<QShortcutEvent*>(e)->isAmbiguous()) {
+    press();
+    return true;
+  }
+  return QPushButton::event(e);
+}
+
+namespace {
+constexpr Qt::WindowFlags kFixedNoControlBox = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+constexpr Qt::WindowFlags kFixedWithControlBox = kFixedNoControlBox | Qt::WindowCloseButtonHint;
+}  // namespace
+
+Form::Form(QWidget* owner) : QWidget(owner, kFixedNoControlBox), canvas_(this) {}
+
+Form::~Form() {
+  if (modal_loop_) modal_loop_->quit();
+}
+
+void Form::set_control_box(bool on) {
+  control_box_ = on;
+  bool shown = isVisible();
+  setWindowFlags(on ? kFixedWithControlBox : kFixedNoControlBox);
+  if (shown) show();
+}
+
+void Form::load_if_needed() {
+  if (loaded_) return;
+  loaded_ = true;
+  form_load();
+}
+
+void Form::show_modal() {
+  load_if_needed();
+  if (!loaded_) return;  // the load unloaded the window again
+  setWindowModality(Qt::ApplicationModal);
+  show();
+  QEventLoop loop;
+  QEventLoop* outer = modal_loop_;
+  modal_loop_ = &loop;
+  if (loaded_) loop.exec();
+  modal_loop_ = outer;
+}
+
+void Form::show_modeless() {
+  load_if_needed();
+  if (!loaded_) return;
+  setWindowModality(Qt::NonModal);
+  show();
+}
+
+void Form::unload() {
+  if (!loaded_ || unloading_) return;
+  unloading_ = true;
+  hide();
+  setWindowModality(Qt::NonModal);
+  loaded_ = false;
+  form_unload();
+  if (modal_loop_) modal_loop_->quit();
+  unloading_ = false;
+}
+
+void Form::press(QAbstractButton* button) {
+  if (!button || !button->isEnabled() || !button->isVisible()) return;
+  if (auto* command = qobject_cast<CommandButton*>(button)) {
+    command->press();
+    return;
+  }
+  button->setFocus(Qt::ShortcutFocusReason);
+  button->click();
+}
+
+void Form::keyPressEvent(QKeyEvent* e) {
+  if (e->modifiers() & ~(Qt::KeypadModifier)) return QWidget::keyPressEvent(e);
+  switch (e->key()) {
+    case Qt::Key_Escape:
+      press(cancel_button_);
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+      auto* focused = qobject_cast<QPushButton*>(focusWidget());
+      press(focused && focused->window() == this ? focused : default_button_.data());
+      return;
+    }
+    default:
+      QWidget::keyPressEvent(e);
+  }
+}
+
+void Form::closeEvent(QCloseEvent* e) {
+  if (unloading_) return e->accept();
+  e->ignore();
+  if (close_requested()) unload();
+}
+
+void Form::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  canvas_.paint_on(p, QPoint(0, 0));
+}
+
+void Form::resizeEvent(QResizeEvent* e) {
+  canvas_.resize(size());
+  QWidget::resizeEvent(e);
+}
+
+}  // namespace library

@@ -1,0 +1,91 @@
+#pragma once
+// The base of the suite's windows. It gives every window the behaviour of
+// the platform the programs were designed on:
+// - a modal showing runs a private event loop that ends only when the window
+//   unloads (hiding a modal window does not end it), so one window instance
+//   can be shown again from inside its own handlers;
+// - a window without a control box cannot be closed from its frame, and a
+//   close request that the window refuses is ignored;
+// - Escape presses the cancel button only, Enter the focused button or the
+//   default button, each taking the focus first so that a text box left for
+//   it is checked before the button acts;
+// - what the window draws is kept (a backing image behind the controls).
+// Buttons are `CommandButton`s: pressed by their access key they too take
+// the focus first.
+
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
+
+#include "library/canvas.h"
+
+class QEventLoop;
+
+namespace library {
+
+class CommandButton : public QPushButton {
+  Q_OBJECT
+ public:
+  explicit CommandButton(QWidget* parent = nullptr);
+  // Focus first, then the click: what an access key and Enter do.
+  void press();
+
+ protected:
+  bool event(QEvent* event) override;
+};
+
+class Form : public QWidget {
+  Q_OBJECT
+ public:
+  explicit Form(QWidget* owner = nullptr);
+  ~Form() override;
+
+  // Loads the window when it is not loaded and shows it modally; returns
+  // when the window has been unloaded.
+  void show_modal();
+  // Loads the window when it is not loaded and shows it beside its caller.
+  void show_modeless();
+  // Hides the window, ends its modal wait and lets the window drop what it
+  // built at load (`form_unload`). Does nothing when the window is not loaded.
+  void unload();
+  bool is_loaded() const { return loaded_; }
+
+  // A title bar with a close button (the control box); without one the
+  // frame cannot close the window.
+  void set_control_box(bool on);
+  void set_default_button(QAbstractButton* button) { default_button_ = button; }
+  void set_cancel_button(QAbstractButton* button) { cancel_button_ = button; }
+  QAbstractButton* default_button() const { return default_button_; }
+  QAbstractButton* cancel_button() const { return cancel_button_; }
+
+  // The window's kept drawing, in twips unless a scale is set.
+  Canvas& canvas() { return canvas_; }
+
+ protected:
+  // Builds the window's content; runs before each showing of an unloaded window.
+  virtual void form_load() {}
+  // Drops what `form_load` built; runs when the window unloads.
+  virtual void form_unload() {}
+  // A close request from the frame: true unloads the window. The default
+  // allows it only with a control box.
+  virtual bool close_requested() { return control_box_; }
+
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void load_if_needed();
+  static void press(QAbstractButton* button);
+
+  Canvas canvas_;
+  bool loaded_ = false;
+  bool unloading_ = false;
+  bool control_box_ = false;
+  QEventLoop* modal_loop_ = nullptr;
+  QPointer<QAbstractButton> default_button_;
+  QPointer<QAbstractButton> cancel_button_;
+};
+
+}  // namespace library
