@@ -1,0 +1,43 @@
+#pragma once
+// Faults that an Instrument puts on its line on request, each for one unit
+// (or all) and one command key (or all), for a number of replies or for good.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sim {
+
+enum class FaultKind {
+  silent,      // no reply; the command is not carried out
+  delay,       // the reply comes `ms` milliseconds late
+  error,       // an "!" reply (`text`, "!E" when empty); not carried out
+  split,       // the reply goes out in `pieces` writes, `ms` apart
+  junk,        // `text` (default "\x10") inside the reply
+  wrong_unit,  // the unit also answers lines for `other` (0: any ID not on the line)
+  cut_line,    // only the first `keep` characters (default half), no line end
+  disconnect,  // the pseudo-terminal is closed when the command arrives
+};
+
+struct Fault {
+  FaultKind kind = FaultKind::silent;
+  char unit = 0;     // unit ID; 0 for every unit
+  std::string key;   // the command text begins with it ("VR", "HL1"); "" for every command
+  int count = -1;    // replies it affects; -1 for good
+  int ms = 100;      // delay, or pause between the pieces of a split reply
+  int pieces = 3;    // split
+  int keep = -1;     // cut_line: characters kept; -1 for half the reply
+  std::string text;  // error reply, or junk characters
+  char other = 0;    // wrong_unit: the ID answered by mistake
+
+  bool applies(char unit_id, std::string_view command) const;
+};
+
+// Reads "kind[,unit=A][,key=VR][,count=N][,ms=N][,pieces=N][,keep=N]
+// [,text=T][,other=B]"; in `text`, "\xHH" stands for a byte. nullopt and an
+// error message for a malformed description.
+std::optional<Fault> parse_fault(std::string_view description, std::string& error);
+
+std::string_view fault_kind_name(FaultKind kind);
+
+}  // namespace sim

@@ -1,0 +1,466 @@
+#include "sim/instrument.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <stdexcept>
+
+#include "sim/wire_text.h"
+
+namespace sim {
+
+namespace {
+
+constexpr size_t trace_limit = 200000;
+
+bool is_line_end(char c) { return c == '\r' || c == '\n'; }
+
+// Applies the faults that change the reply's bytes.
+std::vector<std::string> shape_reply(std::string text, const std::string& end, const std::vector<Fault>& faults,
+                                     int& pause_ms) {
+  std::string bytes = text + end;
+  int pieces = 1;
+  for (const Fault& f : faults) {
+    switch (f.kind) {
+      case FaultKind::junk: {
+        std::string junk = f.text.empty() ? std::string("\x10") : f.text;
+        text.insert(text.size() < 2 ? text.size() : text.size() / 2, junk);
+        bytes = text + end;
+        break;
+      }
+      case FaultKind::cut_line: {
+        size_t keep = f.keep < 0 ? std::max<size_t>(1, text.size() / 2) : static_cast<size_t>(f.keep);
+        bytes = text.substr(0, std::min(keep, text.size()));
+        break;
+      }
+      case FaultKind::split:
+        pieces = std::max(1, f.pieces);
+        pause_ms = f.ms;
+        break;
+      default:
+        break;
+    }
+  }
+  std::vector<std::string> out;
+  size_t n = static_cast<size_t>(pieces);
+  size_t size = (bytes.size() + n - 1) / n;
+  for (size_t at = 0; at < bytes.size(); at += std::max<size_t>(size, 1)) out.push_back(bytes.substr(at, size));
+  if (out.empty()) out.emplace_back();
+  return out;
+}
+
+}  // namespace
+
+Instrument::Instrument() : started_(Clock::now()) {}
+
+Instrument::~Instrument() { stop(); }
+
+// ------------------------------------------------------------------- units
+
+Unit& Instrument::add_unit(char id, Edition edition, Unit::Modules modules) {
+  std::lock_guard lock(mutex_);
+  bool letter = (id >= 'A' && id <= 'Z') || (id >= 'a' && id <= 'z');
+  if (!letter) throw std::invalid_argument("a unit ID is a letter");
+  for (const auto& u : units_)
+    if (u->id() == id) throw std::invalid_argument(std::string("unit ") + id + " is already on the line");
+  units_.push_back(std::make_unique<Unit>(id, edition, std::move(modules)));
+  return *units_.back();
+}
+
+Unit& Instrument::unit(char id) {
+  std::lock_guard lock(mutex_);
+  if (Unit* u = find_unit(id)) return *u;
+  throw std::out_of_range(std::string("no unit ") + id + " on the line");
+}
+
+Unit* Instrument::find_unit(char id) const {
+  for (const auto& u : units_)
+    if (u->id() == id) return u.get();
+  return nullptr;
+}
+
+std::vector<char> Instrument::unit_ids() const {
+  std::lock_guard lock(mutex_);
+  std::vector<char> ids;
+  for (const auto& u : units_) ids.push_back(u->id());
+  return ids;
+}
+
+// ---------------------------------------------------------------- settings
+
+void Instrument::set_baud(int baud) {
+  std::lock_guard lock(mutex_);
+  baud_ = std::max(0, baud);
+}
+
+int Instrument::baud() const {
+  std::lock_guard lock(mutex_);
+  return baud_;
+}
+
+Clock::duration Instrument::char_time() const {
+  std::lock_guard lock(mutex_);
+  if (baud_ <= 0) return Clock::duration::zero();
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(10.0 / baud_));
+}
+
+void Instrument::add_fault(Fault fault) {
+  std::lock_guard lock(mutex_);
+  faults_.push_back(std::move(fault));
+}
+
+void Instrument::clear_faults() {
+  std::lock_guard lock(mutex_);
+  faults_.clear();
+}
+
+std::vector<Fault> Instrument::faults() const {
+  std::lock_guard lock(mutex_);
+  return faults_;
+}
+
+// ------------------------------------------------------------------- trace
+
+std::vector<TraceEntry> Instrument::trace() const {
+  std::lock_guard lock(mutex_);
+  return trace_;
+}
+
+void Instrument::clear_trace() {
+  std::lock_guard lock(mutex_);
+  trace_.clear();
+}
+
+bool Instrument::set_trace_file(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  trace_file_.close();
+  trace_file_.clear();
+  trace_file_.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
+  return trace_file_.is_open();
+}
+
+// Called with mutex_ held.
+void Instrument::record(bool received, std::string_view bytes) {
+  double t = std::chrono::duration<double>(Clock::now() - started_).count();
+  if (trace_.size() < trace_limit) trace_.push_back({t, received, std::string(bytes)});
+  if (trace_file_.is_open()) {
+    trace_file_ << format_fixed(t, 6) << (received ? " < " : " > ") << escape_bytes(bytes) << '\n';
+    trace_file_.flush();
+  }
+}
+
+// ---------------------------------------------------------------- planning
+
+std::vector<Fault> Instrument::take_faults(char unit_id, std::string_view command) {
+  std::vector<Fault> taken;
+  for (Fault& f : faults_) {
+    if (f.kind == FaultKind::wrong_unit || !f.applies(unit_id, command)) continue;
+    if (f.count > 0) --f.count;
+    taken.push_back(f);
+  }
+  return taken;
+}
+
+// Units that answer a line addressed to `id` by mistake.
+std::vector<Unit*> Instrument::wrong_unit_repliers(char id, std::string_view command) {
+  std::vector<Unit*> out;
+  for (Fault& f : faults_) {
+    if (f.kind != FaultKind::wrong_unit || f.count == 0) continue;
+    if (command.substr(0, f.key.size()) != f.key) continue;
+    bool addressed = f.other != 0 ? f.other == id : find_unit(id) == nullptr;
+    Unit* replier = f.unit != 0 ? find_unit(f.unit) : (units_.empty() ? nullptr : units_.front().get());
+    if (!addressed || replier == nullptr || replier->id() == id) continue;
+    if (f.count > 0) --f.count;
+    if (std::find(out.begin(), out.end(), replier) == out.end()) out.push_back(replier);
+  }
+  return out;
+}
+
+Instrument::Plan Instrument::plan_line(std::string_view line, Clock::time_point now) {
+  std::lock_guard lock(mutex_);
+  Plan plan;
+  while (!line.empty() && is_line_end(line.back())) line.remove_suffix(1);
+  if (line.empty()) return plan;
+  record(true, line);
+  char id = line[0];
+  std::string_view command = line.substr(1);
+  if (Unit* u = find_unit(id)) plan_reply(*u, command, now, take_faults(id, command), plan);
+  for (Unit* other : wrong_unit_repliers(id, command)) plan_reply(*other, command, now, {}, plan);
+  return plan;
+}
+
+void Instrument::plan_reply(Unit& unit, std::string_view command, Clock::time_point now,
+                            const std::vector<Fault>& faults, Plan& plan) {
+  int wait_ms = 0;
+  for (const Fault& f : faults) {
+    switch (f.kind) {
+      case FaultKind::disconnect:
+        plan.disconnect = true;
+        return;
+      case FaultKind::silent:
+        return;
+      case FaultKind::error:
+        plan.sends.push_back({0, (f.text.empty() ? std::string("!E") : f.text) + unit.line_end()});
+        return;
+      case FaultKind::delay:
+        wait_ms += f.ms;
+        break;
+      default:
+        break;
+    }
+  }
+  Reply r = unit.command(command, now);
+  if (r.silent) return;
+  int pause_ms = 0;
+  std::vector<std::string> pieces = shape_reply(r.text, unit.line_end(), faults, pause_ms);
+  for (size_t i = 0; i < pieces.size(); ++i)
+    plan.sends.push_back({i == 0 ? wait_ms + r.busy_ms : pause_ms, std::move(pieces[i])});
+}
+
+std::string Instrument::exchange(std::string_view line) {
+  Plan plan = plan_line(line, Clock::now());
+  std::string out;
+  std::lock_guard lock(mutex_);
+  for (const Send& s : plan.sends) {
+    record(false, s.bytes);
+    out += s.bytes;
+  }
+  return out;
+}
+
+// ----------------------------------------------------------------- serving
+
+std::string Instrument::start() {
+  if (serving_) throw std::logic_error("the simulated line is already served");
+  if (thread_.joinable()) thread_.join();  // after a disconnect
+  close_line();
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+    if (master >= 0) ::close(master);
+    throw std::runtime_error("no pseudo-terminal available");
+  }
+  std::string path = ::ptsname(master);
+  int slave = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (slave < 0 || wake < 0) {
+    ::close(master);
+    if (slave >= 0) ::close(slave);
+    if (wake >= 0) ::close(wake);
+    throw std::runtime_error("cannot open the pseudo-terminal " + path);
+  }
+  termios tio{};
+  if (::tcgetattr(slave, &tio) == 0) {
+    ::cfmakeraw(&tio);
+    ::tcsetattr(slave, TCSANOW, &tio);
+  }
+  ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+  {
+    std::lock_guard lock(mutex_);
+    master_ = master;
+    slave_ = slave;
+    wake_ = wake;
+    slave_path_ = path;
+    started_ = Clock::now();
+  }
+  rx_free_ = tx_free_ = Clock::now();
+  stopping_ = false;
+  serving_ = true;
+  thread_ = std::thread(&Instrument::serve, this);
+  return path;
+}
+
+void Instrument::stop() {
+  stopping_ = true;
+  if (wake_ >= 0) {
+    std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(wake_, &one, sizeof one);
+  }
+  if (thread_.joinable()) thread_.join();
+  close_line();
+  serving_ = false;
+}
+
+bool Instrument::serving() const { return serving_; }
+
+std::string Instrument::slave_path() const {
+  std::lock_guard lock(mutex_);
+  return slave_path_;
+}
+
+void Instrument::close_line() {
+  std::lock_guard lock(mutex_);
+  for (int* fd : {&master_, &slave_}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
+  // The wake descriptor stays until the thread is joined; stop() and
+  // start() close it then.
+  if (!thread_.joinable() && wake_ >= 0) {
+    ::close(wake_);
+    wake_ = -1;
+  }
+}
+
+void Instrument::serve() {
+  std::string pending;
+  while (!stopping_) {
+    int timeout_ms = next_record_wait_ms();
+    pollfd fds[2] = {{master_, POLLIN, 0}, {wake_, POLLIN, 0}};
+    int n = ::poll(fds, 2, timeout_ms);
+    if (n < 0 && errno != EINTR) break;
+    if (stopping_ || (fds[1].revents & POLLIN)) break;
+    if (fds[0].revents & POLLIN) {
+      char buf[4096];
+      ssize_t got = ::read(master_, buf, sizeof buf);
+      if (got > 0) {
+        take_input(buf, static_cast<size_t>(got), pending);
+        if (!serving_) return;  // disconnected
+      }
+    } else if (fds[0].revents & (POLLHUP | POLLERR)) {
+      ::poll(nullptr, 0, 5);  // no reader on the far side yet: do not spin
+    }
+    send_stream_records();
+  }
+}
+
+// Splits what arrived into lines and answers each as soon as its line end
+// has (with pacing: would have) arrived.
+void Instrument::take_input(const char* data, size_t size, std::string& pending) {
+  Clock::duration ct = char_time();
+  Clock::time_point arrival = std::max(rx_free_, Clock::now());
+  for (size_t i = 0; i < size && !stopping_; ++i) {
+    arrival += ct;
+    if (!is_line_end(data[i])) {
+      pending += data[i];
+      continue;
+    }
+    rx_free_ = arrival;
+    std::string line;
+    line.swap(pending);
+    if (line.empty()) continue;
+    if (ct != Clock::duration::zero() && !sleep_until(arrival)) return;
+    Plan plan = plan_line(line, Clock::now());
+    if (!run_plan(plan)) return;
+  }
+  rx_free_ = std::max(rx_free_, arrival);
+}
+
+// Sends a plan's writes; false when the line was stopped or disconnected.
+bool Instrument::run_plan(const Plan& plan) {
+  if (plan.disconnect) {
+    serving_ = false;
+    close_line();
+    return false;
+  }
+  for (const Send& s : plan.sends) {
+    if (s.wait_ms > 0 && !sleep_until(Clock::now() + std::chrono::milliseconds(s.wait_ms))) return false;
+    bool sent = char_time() == Clock::duration::zero() ? write_all(s.bytes) : write_paced(s.bytes);
+    {
+      std::lock_guard lock(mutex_);
+      record(false, s.bytes);
+    }
+    if (!sent) return false;
+  }
+  return true;
+}
+
+bool Instrument::write_all(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(master_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+    pollfd fds[2] = {{master_, POLLOUT, 0}, {wake_, POLLIN, 0}};
+    ::poll(fds, 2, 100);
+    if (stopping_) return false;
+  }
+  return true;
+}
+
+// Each character goes out when it would have been fully received on a
+// line of the set baud rate.
+bool Instrument::write_paced(std::string_view bytes) {
+  Clock::duration ct = char_time();
+  Clock::time_point start = std::max(tx_free_, Clock::now());
+  size_t sent = 0;
+  while (sent < bytes.size()) {
+    if (!sleep_until(start + ct * static_cast<long>(sent + 1))) return false;
+    auto due = static_cast<size_t>((Clock::now() - start) / ct);
+    size_t upto = std::clamp(due, sent + 1, bytes.size());
+    if (!write_all(bytes.substr(sent, upto - sent))) return false;
+    sent = upto;
+  }
+  tx_free_ = start + ct * static_cast<long>(bytes.size());
+  return true;
+}
+
+// Milliseconds until the next stream record is due; -1 when none streams.
+int Instrument::next_record_wait_ms() const {
+  std::optional<Clock::time_point> earliest;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& u : units_)
+      if (auto next = u->next_record_time(); next && (!earliest || *next < *earliest)) earliest = next;
+  }
+  if (!earliest) return -1;
+  auto ms = std::chrono::ceil<std::chrono::milliseconds>(*earliest - Clock::now()).count();
+  return static_cast<int>(std::clamp<long long>(ms, 0, 1000));
+}
+
+void Instrument::send_stream_records() {
+  std::vector<std::string> records;
+  {
+    std::lock_guard lock(mutex_);
+    Clock::time_point now = Clock::now();
+    for (const auto& u : units_)
+      while (auto r = u->stream_record(now)) records.push_back(*r + "\r");
+  }
+  for (const std::string& r : records) {
+    // A host that does not read loses records, as on a real line.
+    pollfd p{master_, POLLOUT, 0};
+    if (::poll(&p, 1, 0) != 1 || !(p.revents & POLLOUT)) continue;
+    bool sent = char_time() == Clock::duration::zero() ? write_all(r) : write_paced(r);
+    std::lock_guard lock(mutex_);
+    record(false, r);
+    if (!sent) return;
+  }
+}
+
+// Sleeps precisely until `t`; long waits end early (false) on stop().
+bool Instrument::sleep_until(Clock::time_point t) {
+  using namespace std::chrono;
+  for (;;) {
+    if (stopping_) return false;
+    auto left = t - Clock::now();
+    if (left <= Clock::duration::zero()) return true;
+    if (left > milliseconds(3)) {
+      pollfd p{wake_, POLLIN, 0};
+      ::poll(&p, 1, static_cast<int>(duration_cast<milliseconds>(left).count() - 2));
+      continue;
+    }
+    if (left > microseconds(100)) {
+      auto wake_at = t - microseconds(60);
+      timespec ts{};
+      auto since_epoch = duration_cast<nanoseconds>(wake_at.time_since_epoch()).count();
+      ts.tv_sec = static_cast<time_t>(since_epoch / 1000000000);
+      ts.tv_nsec = static_cast<long>(since_epoch % 1000000000);
+      ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+      continue;
+    }
+    // The last few microseconds: spin, so that pacing stays exact.
+    while (Clock::now() < t) {
+    }
+    return true;
+  }
+}
+
+}  // namespace sim

@@ -1,0 +1,135 @@
+#pragma once
+// A simulated serial line with Model Zelm units on it, served over a
+// pseudo-terminal on a thread of its own.
+//
+//   sim::Instrument line;
+//   line.add_unit('A');                                  // "Model Z32A v7.5"
+//   line.add_unit('B', sim::Edition::plus, {"RONK", "NONE", "CALC"});
+//   std::string path = line.start();                     // e.g. "/dev/pts/7"
+//   setenv("ZELM_COM1", path.c_str(), 1);                // the link opens it
+//   line.set_baud(38400);                                // pace like a real line
+//   line.add_fault({.kind = sim::FaultKind::silent, .unit = 'A', .key = "VR", .count = 2});
+//   ... line.unit('A').param("HL1"), line.trace() ...
+//   line.stop();                                         // also by the destructor
+//
+// Framing: a line is the unit ID letter, the command and LF, CR LF or CR;
+// empty lines and lines for IDs not on the line are ignored. A reply goes
+// out as soon as the line end has arrived, in one write; with a baud rate
+// set, each character takes 10 bit times in each direction, and the reply
+// starts only when the command's last character would have arrived.
+//
+// Faults (sim/fault.h) apply in the order they were added; each one that
+// matches the unit and the command counts down one of its replies.
+// The trace holds every line received (without its end) and every write
+// sent (exactly as sent), with its time since start().
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "sim/fault.h"
+#include "sim/unit.h"
+
+namespace sim {
+
+struct TraceEntry {
+  double seconds;     // since the line was started
+  bool received;      // true: a line from the host; false: bytes sent to it
+  std::string bytes;
+};
+
+class Instrument {
+ public:
+  Instrument();
+  ~Instrument();
+  Instrument(const Instrument&) = delete;
+  Instrument& operator=(const Instrument&) = delete;
+
+  // Units: IDs are case-sensitive letters; an ID already on the line throws.
+  Unit& add_unit(char id, Edition edition = Edition::standard,
+                 Unit::Modules modules = {"RONK", "WEPI", "CALC"});
+  Unit& unit(char id);  // throws std::out_of_range
+  std::vector<char> unit_ids() const;
+
+  // Opens a pseudo-terminal pair, serves it on a thread and returns the
+  // device path a serial port opens. Throws std::runtime_error when no
+  // pseudo-terminal can be had, std::logic_error when already serving.
+  std::string start();
+  void stop();
+  bool serving() const;  // false after stop() and after a disconnect fault
+  std::string slave_path() const;
+
+  void set_baud(int baud);  // 0 (the default) sends without pacing
+  int baud() const;
+
+  void add_fault(Fault fault);
+  void clear_faults();
+  std::vector<Fault> faults() const;  // with their remaining counts
+
+  std::vector<TraceEntry> trace() const;
+  void clear_trace();
+  // Also writes the trace to a file, one entry a line: seconds, "<" or ">",
+  // the bytes with escapes. False when the file cannot be opened.
+  bool set_trace_file(const std::string& path);
+
+  // Runs one line (its end optional) through the units and faults as if it
+  // had come over the wire, without timing or delays, and returns what the
+  // line would carry back. Works whether or not the line is served.
+  std::string exchange(std::string_view line);
+
+ private:
+  struct Send {
+    int wait_ms = 0;  // before this write
+    std::string bytes;
+  };
+  struct Plan {
+    std::vector<Send> sends;
+    bool disconnect = false;
+  };
+
+  Plan plan_line(std::string_view line, Clock::time_point now);
+  void plan_reply(Unit& unit, std::string_view command, Clock::time_point now, const std::vector<Fault>& faults,
+                  Plan& plan);
+  std::vector<Fault> take_faults(char unit_id, std::string_view command);
+  std::vector<Unit*> wrong_unit_repliers(char id, std::string_view command);
+  Unit* find_unit(char id) const;
+  void record(bool received, std::string_view bytes);
+
+  void serve();
+  void take_input(const char* data, size_t size, std::string& pending);
+  bool run_plan(const Plan& plan);
+  bool write_all(std::string_view bytes);
+  bool write_paced(std::string_view bytes);
+  void send_stream_records();
+  int next_record_wait_ms() const;
+  bool sleep_until(Clock::time_point t);
+  Clock::duration char_time() const;
+  void close_line();
+
+  mutable std::mutex mutex_;
+  std::vector<std::unique_ptr<Unit>> units_;
+  std::vector<Fault> faults_;
+  std::vector<TraceEntry> trace_;
+  std::ofstream trace_file_;
+  int baud_ = 0;
+  Clock::time_point started_;
+  std::string slave_path_;
+
+  int master_ = -1;
+  int slave_ = -1;  // held open so that the line stays up between host opens
+  int wake_ = -1;   // eventfd that stop() signals
+  std::thread thread_;
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> serving_{false};
+  Clock::time_point rx_free_;  // when the host's last character has arrived
+  Clock::time_point tx_free_;  // when our last character has gone out
+};
+
+}  // namespace sim

@@ -1,0 +1,568 @@
+#include "sim/unit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "sim/wire_text.h"
+
+namespace sim {
+
+namespace {
+
+constexpr std::string_view known_modules[] = {"PEXO", "PEXT", "ROMB", "ROMK", "RONK", "RONT",
+                                              "RUXE", "SOPT", "FOMY", "WEPI", "CALC", "NONE"};
+
+bool is_known_module(std::string_view code) {
+  return std::find(std::begin(known_modules), std::end(known_modules), code) != std::end(known_modules);
+}
+
+// Modules whose "@B" record is 28 digits ("ffsss") on a "+" unit.
+bool has_long_plus_record(std::string_view code) {
+  constexpr std::string_view long_ones[] = {"PEXO", "PEXT", "ROMB", "ROMK", "RONK", "RONT", "RUXE"};
+  return std::find(std::begin(long_ones), std::end(long_ones), code) != std::end(long_ones);
+}
+
+Reply answer(std::string text) { return Reply{false, std::move(text), 0}; }
+Reply ok(int busy_ms = 0) { return Reply{false, "OK", busy_ms}; }
+Reply unknown_key() { return answer("!E"); }
+Reply bad_value() { return answer("!V"); }
+
+// The channel number of a channel digit "1" to "3", else 0.
+int channel_of(std::string_view rest) {
+  if (rest.empty() || rest[0] < '1' || rest[0] > '3') return 0;
+  return rest[0] - '0';
+}
+
+std::string upper(std::string_view hex) {
+  std::string out(hex);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string channel_key(std::string_view key, int channel, char row) {
+  std::string k(key);
+  if (channel > 0) k += static_cast<char>('0' + channel);
+  if (row != 0) k += row;
+  return k;
+}
+
+constexpr int stream_period_ms = 10;
+
+}  // namespace
+
+const Unit::Command Unit::commands_[] = {
+    {"VR", &Unit::on_identity},    {"EC", &Unit::on_counter_data}, {"DC", &Unit::on_current_data},
+    {"ST", &Unit::on_status},      {"DX", &Unit::on_max_data},     {"DN", &Unit::on_min_data},
+    {"DH", &Unit::on_held_data},   {"DT", &Unit::on_tare_data},    {"T?", &Unit::on_test_query},
+    {"T1", &Unit::on_test_on},     {"T0", &Unit::on_test_off},     {"IO", &Unit::on_io},
+    {"KY", &Unit::on_key},         {"AS", &Unit::on_cal_signal},   {"L1", &Unit::on_line1},
+    {"L2", &Unit::on_line2},       {"RS", &Unit::on_adjust},       {"TY", &Unit::on_type},
+    {"CL", &Unit::on_calibrate},   {"SC", &Unit::on_scale},        {"mm", &Unit::on_memory},
+    {"XP", &Unit::on_noise_data},  {"XC", &Unit::on_noise_data},   {"ZZ", &Unit::on_stream},
+    {"FL", &Unit::on_filter},      {"A1", &Unit::on_analog},       {"A2", &Unit::on_analog},
+    {"@A", &Unit::on_record},      {"@B", &Unit::on_record},
+};
+
+Unit::Unit(char id, Edition edition, Modules modules)
+    : id_(id),
+      edition_(edition),
+      identity_(edition == Edition::plus ? "Model Z32+ v1.05" : "Model Z32A v7.5"),
+      counter_epoch_(Clock::now()),
+      display_{"CH1      1.2345 lbs\x01", "CH2     -0.0012 lbs\x02"},
+      memory_(make_memory_image(edition == Edition::plus)) {
+  for (int ch = 1; ch <= 3; ++ch) {
+    std::string& code = modules[static_cast<size_t>(ch - 1)];
+    if (!is_known_module(code)) throw std::invalid_argument("unknown module type " + code);
+    modules_[static_cast<size_t>(ch - 1)] = code;
+  }
+  for (const KeyDef& def : key_table()) {
+    int last_channel = def.channel ? 3 : 0;
+    for (int ch = def.channel ? 1 : 0; ch <= last_channel; ++ch) {
+      if (def.last_row == 0) {
+        params_[channel_key(def.key, ch, 0)] = default_value(def, ch, 0);
+        continue;
+      }
+      for (char row = 'A'; row <= def.last_row; ++row) params_[channel_key(def.key, ch, row)] = default_value(def, ch, row);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- dispatch
+
+Reply Unit::command(std::string_view text, Clock::time_point now) {
+  std::lock_guard lock(mutex_);
+  if (text.size() < 2) return unknown_key();
+  std::string_view key = text.substr(0, 2);
+  std::string_view rest = text.substr(2);
+  // Any command stops the continuous output first, so that its reply is
+  // not mixed into the records.
+  if (key != "ZZ") stream_mode_.clear();
+  current_key_ = key;
+  for (const Command& c : commands_)
+    if (c.key == key) return (this->*c.handler)(rest, now);
+  if (const KeyDef* def = find_key(key)) return parameter(*def, rest);
+  return unknown_key();
+}
+
+std::string Unit::line_end() const {
+  std::lock_guard lock(mutex_);
+  auto ss = parse_hex(params_.at("SS"));
+  return ss && (*ss & 0x4000) ? "\n" : "\r";
+}
+
+// -------------------------------------------------------------- parameters
+
+Reply Unit::parameter(const KeyDef& def, std::string_view rest) {
+  int channel = 0;
+  if (def.channel) {
+    channel = channel_of(rest);
+    if (channel == 0) return unknown_key();
+    rest.remove_prefix(1);
+  }
+  char row = 0;
+  if (def.last_row != 0) {
+    if (rest.empty() || rest[0] < 'A' || rest[0] > def.last_row) return unknown_key();
+    row = rest[0];
+    rest.remove_prefix(1);
+  }
+  std::string key = channel_key(def.key, channel, row);
+  if (rest.empty()) return answer(params_.at(key));
+  std::string value = check_value(def, channel, rest);
+  if (value.empty()) return bad_value();
+  params_[key] = value;
+  return ok();
+}
+
+// The value to store for a set command, or "" when it is malformed.
+std::string Unit::check_value(const KeyDef& def, int channel, std::string_view value) const {
+  switch (def.form) {
+    case ValueForm::decimal: {
+      auto v = parse_decimal(value);
+      if (!v || (def.rule == ValueRule::non_negative && *v < 0)) return "";
+      std::string_view t = value;
+      while (t.front() == ' ') t.remove_prefix(1);
+      while (t.back() == ' ') t.remove_suffix(1);
+      return std::string(t);
+    }
+    case ValueForm::hex: {
+      if (static_cast<int>(value.size()) != def.width || !is_hex(value)) return "";
+      if (def.rule == ValueRule::contrast) {
+        auto v = parse_hex(value).value_or(0);
+        if (v < 1 || v > 100) return "";
+      }
+      return upper(value);
+    }
+    case ValueForm::text:
+      return static_cast<int>(value.size()) <= def.width ? std::string(value) : "";
+    case ValueForm::record: {
+      int width = record_width(def, channel);
+      bool fits = width == 0 ? value.size() % 2 == 0 : static_cast<int>(value.size()) == width;
+      return fits && is_hex(value) ? upper(value) : "";
+    }
+  }
+  return "";
+}
+
+int Unit::record_width(const KeyDef& def, int channel) const {
+  if (def.key != "@B") return def.width;
+  const std::string& code = modules_[static_cast<size_t>(channel - 1)];
+  return is_plus() && has_long_plus_record(code) ? 28 : 24;
+}
+
+std::string Unit::default_value(const KeyDef& def, int channel, char row) const {
+  bool lsb_first = is_plus();
+  if (def.key == "CC") return row == 'A' ? "1" : "0";
+  if (def.key == "CF") return module_code(channel) == "CALC" ? "1A000000" : std::string(def.fallback);
+  if (def.key == "@A")
+    return float_hex(1.0f, lsb_first) + float_hex(-1.0f, lsb_first) + hex_field(0, 2, lsb_first);
+  if (def.key == "@B") {
+    const std::string& code = module_code(channel);
+    if (code == "CALC") return "41" + std::string(22, '0');  // the RPN string "A"
+    if (code == "NONE" || code == "FOMY" || code == "WEPI") return std::string(24, '0');
+    if (record_width(def, channel) == 28)
+      return float_hex(1.0f, true) + float_hex(0.0f, true) + hex_field(0x100, 2, true) + hex_field(0x100, 2, true) +
+             hex_field(0, 2, true);
+    return float_hex(1.0f, lsb_first) + hex_field(0, 2, lsb_first) + hex_field(0x100, 2, lsb_first) +
+           hex_field(0x100, 2, lsb_first) + hex_field(0, 2, lsb_first);
+  }
+  return std::string(def.fallback);
+}
+
+void Unit::reset_channel_records(int channel) {
+  for (std::string_view key : {"CF", "@B"}) {
+    const KeyDef& def = *find_key(key);
+    params_[channel_key(key, channel, 0)] = default_value(def, channel, 0);
+  }
+}
+
+// ---------------------------------------------------------------- live data
+
+double Unit::full_scale(int channel) const {
+  auto fs = parse_decimal(params_.at(channel_key("FS", channel, 0)));
+  return fs ? *fs : 10000.0;
+}
+
+double Unit::reading(int channel) {
+  if (module_code(channel) == "NONE") return 0.0;
+  std::uniform_real_distribution<double> spread(-1.0, 1.0);
+  double fs = full_scale(channel);
+  return level_[static_cast<size_t>(channel - 1)] * fs + noise_ * fs * spread(noise_source_);
+}
+
+double Unit::maximum(int channel) { return held(channel) + noise_ * std::abs(full_scale(channel)); }
+double Unit::minimum(int channel) { return held(channel) - noise_ * std::abs(full_scale(channel)); }
+double Unit::held(int channel) {
+  return module_code(channel) == "NONE" ? 0.0 : level_[static_cast<size_t>(channel - 1)] * full_scale(channel);
+}
+double Unit::tare(int) { return 0.0; }
+
+std::string Unit::three(double (Unit::*pick)(int)) {
+  return format_fixed((this->*pick)(1), 4) + "," + format_fixed((this->*pick)(2), 4) + "," +
+         format_fixed((this->*pick)(3), 4);
+}
+
+std::int16_t Unit::raw_sample(int channel) {
+  std::uniform_int_distribution<int> spread(-raw_noise_counts_, raw_noise_counts_);
+  double raw = std::round(level_[static_cast<size_t>(channel - 1)] * 32000.0) + spread(noise_source_);
+  return static_cast<std::int16_t>(std::clamp(raw, -32768.0, 32767.0));
+}
+
+std::uint32_t Unit::counter(Clock::time_point now) const {
+  double rate = is_plus() ? 7812.5 : 2000.0;
+  double seconds = std::chrono::duration<double>(now - counter_epoch_).count();
+  auto ticks = static_cast<std::uint64_t>(std::max(0.0, seconds) * rate);
+  return static_cast<std::uint32_t>(counter_base_ + ticks);
+}
+
+std::uint8_t Unit::filter(int channel) const {
+  return static_cast<std::uint8_t>(parse_hex(params_.at(channel_key("CF", channel, 0))).value_or(0) >> 16);
+}
+
+// ----------------------------------------------------------------- handlers
+
+Reply Unit::on_identity(std::string_view rest, Clock::time_point) {
+  return rest.empty() ? answer(identity_) : bad_value();
+}
+
+Reply Unit::on_counter_data(std::string_view rest, Clock::time_point now) {
+  if (rest != "0") return unknown_key();
+  return answer(to_hex(counter(now), 8) + "," + three(&Unit::reading));
+}
+
+Reply Unit::on_current_data(std::string_view rest, Clock::time_point) {
+  if (rest == "0") return answer(three(&Unit::reading));
+  int channel = channel_of(rest);
+  if (channel == 0 || rest.size() != 1) return unknown_key();
+  return answer(format_fixed(reading(channel), 4));
+}
+
+Reply Unit::on_status(std::string_view rest, Clock::time_point) {
+  if (rest != "0") return unknown_key();
+  return answer(to_hex(status_[0], 2) + "," + to_hex(status_[1], 2) + "," + to_hex(status_[2], 2));
+}
+
+Reply Unit::on_max_data(std::string_view rest, Clock::time_point) {
+  return rest == "0" ? answer(three(&Unit::maximum)) : unknown_key();
+}
+Reply Unit::on_min_data(std::string_view rest, Clock::time_point) {
+  return rest == "0" ? answer(three(&Unit::minimum)) : unknown_key();
+}
+Reply Unit::on_held_data(std::string_view rest, Clock::time_point) {
+  return rest == "0" ? answer(three(&Unit::held)) : unknown_key();
+}
+Reply Unit::on_tare_data(std::string_view rest, Clock::time_point) {
+  return rest == "0" ? answer(three(&Unit::tare)) : unknown_key();
+}
+
+Reply Unit::on_test_query(std::string_view rest, Clock::time_point) {
+  if (!rest.empty()) return bad_value();
+  return answer(test_mode_ ? "1" : "0");
+}
+
+Reply Unit::on_test_on(std::string_view rest, Clock::time_point) {
+  if (!rest.empty()) return bad_value();
+  test_mode_ = true;
+  return ok();
+}
+
+Reply Unit::on_test_off(std::string_view rest, Clock::time_point) {
+  if (!rest.empty()) return bad_value();
+  test_mode_ = false;
+  return ok();
+}
+
+// The query gives all sixteen bits; the set command carries the mask of
+// outputs and matrix bits (0-11) that are forced on.
+Reply Unit::on_io(std::string_view rest, Clock::time_point) {
+  if (rest.empty()) return answer(to_hex((io_override_ & 0x0FFF) | (inputs_ & 0xF000), 4));
+  if (rest.size() != 4 || !is_hex(rest)) return bad_value();
+  io_override_ = static_cast<std::uint16_t>(*parse_hex(rest) & 0x0FFF);
+  return ok();
+}
+
+Reply Unit::on_key(std::string_view rest, Clock::time_point) {
+  if (rest.size() != 1 || rest[0] < 'A' || rest[0] > 'N') return bad_value();
+  keys_.push_back(rest[0]);
+  return ok();
+}
+
+Reply Unit::on_cal_signal(std::string_view rest, Clock::time_point) {
+  if (rest.size() != 1 || rest[0] < 'A' || rest[0] > 'C') return bad_value();
+  cal_signal_ = rest[0];
+  return ok();
+}
+
+Reply Unit::on_line1(std::string_view rest, Clock::time_point) { return rest.empty() ? answer(display_[0]) : bad_value(); }
+Reply Unit::on_line2(std::string_view rest, Clock::time_point) { return rest.empty() ? answer(display_[1]) : bad_value(); }
+
+Reply Unit::on_adjust(std::string_view rest, Clock::time_point) {
+  if (rest.empty()) return ok(rs_delay_ms_);
+  if (rest == "A") return ok(rsa_delay_ms_);
+  return unknown_key();
+}
+
+Reply Unit::on_type(std::string_view rest, Clock::time_point) {
+  int channel = channel_of(rest);
+  if (channel == 0) return unknown_key();
+  return rest.size() == 1 ? answer(module_code(channel)) : bad_value();
+}
+
+Reply Unit::on_calibrate(std::string_view rest, Clock::time_point) {
+  int channel = channel_of(rest);
+  if (channel == 0) return unknown_key();
+  if (rest.size() != 2 || rest[1] < 'A' || rest[1] > 'C') return bad_value();
+  return ok(cal_delay_ms_);
+}
+
+Reply Unit::on_scale(std::string_view rest, Clock::time_point) {
+  int channel = channel_of(rest);
+  if (channel == 0 || rest.size() != 1) return unknown_key();
+  std::string factor = format_shortest(full_scale(channel) / 32000.0);
+  return answer(factor + "," + factor);
+}
+
+Reply Unit::on_memory(std::string_view rest, Clock::time_point) {
+  if (rest.size() != 4 || !is_hex(rest)) return bad_value();
+  auto address = static_cast<std::uint16_t>(*parse_hex(rest));
+  std::string out;
+  for (int i = 0; i < 16; ++i) out += to_hex(memory_[static_cast<std::uint16_t>(address + i)], 2);
+  return answer(out);
+}
+
+// One line of raw samples per request: "0" two channels, "1" channel 1.
+Reply Unit::on_noise_data(std::string_view rest, Clock::time_point) {
+  if (rest != "0" && rest != "1") return bad_value();
+  std::string line = to_hex(static_cast<std::uint16_t>(raw_sample(1)), 4);
+  if (rest == "0") line += "," + to_hex(static_cast<std::uint16_t>(raw_sample(2)), 4);
+  return answer(line);
+}
+
+// "ZZ" alone stops the continuous output; "ZZ" and X or Y (time stamp)
+// followed by C0 (both channels), C1 or C2 starts it.
+Reply Unit::on_stream(std::string_view rest, Clock::time_point now) {
+  if (rest.empty()) {
+    stream_mode_.clear();
+    return ok();
+  }
+  bool known = rest.size() == 3 && (rest[0] == 'X' || rest[0] == 'Y') && rest[1] == 'C' && rest[2] >= '0' &&
+               rest[2] <= '2';
+  if (!known) return bad_value();
+  stream_mode_ = rest;
+  next_record_ = now + std::chrono::milliseconds(stream_period_ms);
+  return ok();
+}
+
+// "FL" reads and sets bits 16-23 of the channel's "CF".
+Reply Unit::on_filter(std::string_view rest, Clock::time_point) {
+  int channel = channel_of(rest);
+  if (channel == 0) return unknown_key();
+  rest.remove_prefix(1);
+  if (rest.empty()) return answer(to_hex(filter(channel), 2));
+  if (rest.size() != 2 || !is_hex(rest)) return bad_value();
+  std::string& cf = params_[channel_key("CF", channel, 0)];
+  std::uint64_t word = parse_hex(cf).value_or(0);
+  word = (word & ~std::uint64_t{0x00FF0000}) | (*parse_hex(rest) << 16);
+  cf = to_hex(word, 8);
+  return ok();
+}
+
+// A "+" unit may answer "A1"/"A2" with the "ffbb" record: volts at 0,
+// volts at full scale, driving channel, mA mode.
+Reply Unit::on_analog(std::string_view rest, Clock::time_point) {
+  const KeyDef& def = *find_key(current_key_);
+  if (!rest.empty() || !(is_plus() && plus_analog_record_)) return parameter(def, rest);
+  auto channel = parse_hex(params_.at(std::string(def.key))).value_or(0);
+  return answer(float_hex(0.0f, true) + float_hex(10.0f, true) + to_hex(channel, 2) + "00");
+}
+
+// "@A"/"@B" with a channel digit are the channel records; alone they are
+// the output calibration records ("sbb") of analog output 1 or 2.
+Reply Unit::on_record(std::string_view rest, Clock::time_point) {
+  const KeyDef& def = *find_key(current_key_);
+  if (!rest.empty()) return parameter(def, rest);
+  bool lsb_first = is_plus();
+  return answer(hex_field(0, 2, lsb_first) + "8080");
+}
+
+// ------------------------------------------------------------ stream output
+
+std::optional<std::string> Unit::stream_record(Clock::time_point now) {
+  std::lock_guard lock(mutex_);
+  if (stream_mode_.empty() || now < next_record_) return std::nullopt;
+  next_record_ += std::chrono::milliseconds(stream_period_ms);
+  if (next_record_ < now) next_record_ = now + std::chrono::milliseconds(stream_period_ms);
+  std::vector<std::string> fields;
+  if (stream_mode_[0] == 'Y') fields.push_back(to_hex(counter(now), 8));
+  char which = stream_mode_[2];
+  if (which == '0' || which == '1') fields.push_back(to_hex(static_cast<std::uint16_t>(raw_sample(1)), 4));
+  if (which == '0' || which == '2') fields.push_back(to_hex(static_cast<std::uint16_t>(raw_sample(2)), 4));
+  std::string record;
+  for (const std::string& f : fields) record += (record.empty() ? "" : ",") + f;
+  return record;
+}
+
+std::optional<Clock::time_point> Unit::next_record_time() const {
+  std::lock_guard lock(mutex_);
+  if (stream_mode_.empty()) return std::nullopt;
+  return next_record_;
+}
+
+bool Unit::streaming() const {
+  std::lock_guard lock(mutex_);
+  return !stream_mode_.empty();
+}
+
+std::string Unit::stream_mode() const {
+  std::lock_guard lock(mutex_);
+  return stream_mode_;
+}
+
+// ------------------------------------------------------------ state access
+
+std::string Unit::identity() const {
+  std::lock_guard lock(mutex_);
+  return identity_;
+}
+
+void Unit::set_identity(std::string reply) {
+  std::lock_guard lock(mutex_);
+  identity_ = std::move(reply);
+}
+
+std::string Unit::module_type(int channel) const {
+  std::lock_guard lock(mutex_);
+  if (channel < 1 || channel > 3) return "NONE";
+  return module_code(channel);
+}
+
+void Unit::set_module_type(int channel, std::string code) {
+  std::lock_guard lock(mutex_);
+  if (channel < 1 || channel > 3) throw std::out_of_range("channel must be 1 to 3");
+  if (!is_known_module(code)) throw std::invalid_argument("unknown module type " + code);
+  modules_[static_cast<size_t>(channel - 1)] = std::move(code);
+  reset_channel_records(channel);
+}
+
+std::string Unit::param(const std::string& key) const {
+  std::lock_guard lock(mutex_);
+  auto it = params_.find(key);
+  return it == params_.end() ? std::string() : it->second;
+}
+
+bool Unit::set_param(const std::string& key, const std::string& value) {
+  std::lock_guard lock(mutex_);
+  auto it = params_.find(key);
+  if (it == params_.end()) return false;
+  it->second = value;
+  return true;
+}
+
+std::map<std::string, std::string> Unit::params() const {
+  std::lock_guard lock(mutex_);
+  return params_;
+}
+
+void Unit::set_level(int channel, double fraction_of_full_scale) {
+  std::lock_guard lock(mutex_);
+  level_.at(static_cast<size_t>(channel - 1)) = fraction_of_full_scale;
+}
+
+void Unit::set_noise(double fraction_of_full_scale) {
+  std::lock_guard lock(mutex_);
+  noise_ = fraction_of_full_scale;
+  raw_noise_counts_ = fraction_of_full_scale == 0 ? 0 : 3;
+}
+
+void Unit::set_counter(std::uint32_t ticks, Clock::time_point now) {
+  std::lock_guard lock(mutex_);
+  counter_base_ = ticks;
+  counter_epoch_ = now;
+}
+
+void Unit::set_status(int channel, std::uint8_t status) {
+  std::lock_guard lock(mutex_);
+  status_.at(static_cast<size_t>(channel - 1)) = status;
+}
+
+void Unit::set_inputs(std::uint16_t bits) {
+  std::lock_guard lock(mutex_);
+  inputs_ = bits;
+}
+
+std::uint16_t Unit::io_override() const {
+  std::lock_guard lock(mutex_);
+  return io_override_;
+}
+
+bool Unit::test_mode() const {
+  std::lock_guard lock(mutex_);
+  return test_mode_;
+}
+
+std::vector<char> Unit::keys_pressed() const {
+  std::lock_guard lock(mutex_);
+  return keys_;
+}
+
+char Unit::cal_signal() const {
+  std::lock_guard lock(mutex_);
+  return cal_signal_;
+}
+
+void Unit::set_display_line(int line, std::string text) {
+  std::lock_guard lock(mutex_);
+  display_.at(static_cast<size_t>(line - 1)) = std::move(text);
+}
+
+void Unit::set_cal_delay_ms(int ms) {
+  std::lock_guard lock(mutex_);
+  cal_delay_ms_ = ms;
+}
+
+void Unit::set_rs_delay_ms(int ms) {
+  std::lock_guard lock(mutex_);
+  rs_delay_ms_ = ms;
+}
+
+void Unit::set_rsa_delay_ms(int ms) {
+  std::lock_guard lock(mutex_);
+  rsa_delay_ms_ = ms;
+}
+
+void Unit::set_plus_analog_record(bool on) {
+  std::lock_guard lock(mutex_);
+  plus_analog_record_ = on;
+}
+
+std::uint8_t Unit::memory(std::uint16_t address) const {
+  std::lock_guard lock(mutex_);
+  return memory_[address];
+}
+
+void Unit::poke(std::uint16_t address, std::uint8_t value) {
+  std::lock_guard lock(mutex_);
+  memory_[address] = value;
+}
+
+}  // namespace sim

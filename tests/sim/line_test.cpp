@@ -1,0 +1,119 @@
+// The simulated line over its pseudo-terminal, driven from the host's end.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "sim/instrument.h"
+#include "tests/sim/host_line.h"
+
+namespace {
+
+using sim_test::HostLine;
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+TEST(SimLine, AnswersIdentityAndModuleTypes) {
+  sim::Instrument line;
+  line.add_unit('A');
+  line.add_unit('P', sim::Edition::plus, {"PEXO", "NONE", "FOMY"});
+  HostLine host(line.start());
+  EXPECT_EQ(host.ask("AVR\n"), "Model Z32A v7.5");
+  EXPECT_EQ(host.ask("ATY1\n"), "RONK");
+  EXPECT_EQ(host.ask("ATY2\n"), "WEPI");
+  EXPECT_EQ(host.ask("ATY3\n"), "CALC");
+  EXPECT_EQ(host.ask("PVR\n"), "Model Z32+ v1.05");
+  EXPECT_EQ(host.ask("PTY1\n"), "PEXO");
+  EXPECT_EQ(host.ask("PTY2\n"), "NONE");
+  EXPECT_EQ(host.ask("PTY3\n"), "FOMY");
+}
+
+TEST(SimLine, QuerySetQueryRoundTrips) {
+  struct Case {
+    const char* key;
+    const char* before;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"HL1", "9000", "150.5"},  // decimal
+      {"LC2", "00", "12"},       // hex byte
+      {"IA1K", "0000", "4001"},  // row key
+      {"SP`", "0000", "00FF"},   // last pattern word
+      {"UN3", "lbs", " "},       // units text, one blank for empty
+  };
+  sim::Instrument line;
+  line.add_unit('A');
+  HostLine host(line.start());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    std::string key = c.key;
+    EXPECT_EQ(host.ask("A" + key + "\n"), c.before);
+    EXPECT_EQ(host.ask("A" + key + c.value + "\n"), "OK");
+    EXPECT_EQ(host.ask("A" + key + "\n"), c.value);
+    EXPECT_EQ(line.unit('A').param(key), c.value);
+  }
+}
+
+TEST(SimLine, AcceptsEveryLineEndAndIgnoresEmptyLines) {
+  sim::Instrument line;
+  line.add_unit('A');
+  HostLine host(line.start());
+  host.write("\n\r\n");
+  EXPECT_EQ(host.ask("ACT\r\n"), "32");
+  EXPECT_EQ(host.ask("ACT\r"), "32");
+  EXPECT_EQ(host.ask("ACT\n"), "32");
+  EXPECT_EQ(host.read_for(50), "");  // the LF after a CR is an empty line
+}
+
+TEST(SimLine, TwoUnitsEachAnswerOnlyTheirOwnId) {
+  sim::Instrument line;
+  line.add_unit('A');
+  line.add_unit('b');
+  HostLine host(line.start());
+  EXPECT_EQ(host.ask("AHL1100\n"), "OK");
+  EXPECT_EQ(host.ask("bHL1\n"), "9000");
+  EXPECT_EQ(host.ask("AHL1\n"), "100");
+  host.write("BVR\n");  // IDs are case-sensitive: no unit B
+  host.write("CVR\n");
+  EXPECT_EQ(host.read_for(100), "");
+  int received = 0, sent = 0;
+  for (const sim::TraceEntry& e : line.trace()) ++(e.received ? received : sent);
+  EXPECT_EQ(received, 5);
+  EXPECT_EQ(sent, 3);
+}
+
+TEST(SimLine, RepliesEndWithLineFeedWhileSystemOptionsAskForIt) {
+  sim::Instrument line;
+  line.add_unit('A');
+  HostLine host(line.start());
+  host.write("ASS4400\n");
+  EXPECT_EQ(host.read_line(), "OK\n");  // the new end holds from the set's own reply on
+  host.write("ASS\n");
+  EXPECT_EQ(host.read_line(), "4400\n");
+}
+
+TEST(SimLine, PacingTakesTenBitTimesPerCharacterBothWays) {
+  sim::Instrument line;
+  line.add_unit('A').set_display_line(1, std::string(40, 'x'));
+  line.set_baud(9600);
+  HostLine host(line.start());
+  // 45 characters: "AL1" and LF out, 40 characters and CR back.
+  auto t0 = Clock::now();
+  std::string reply = host.ask("AL1\n");
+  double ms = ms_since(t0);
+  EXPECT_EQ(reply.size(), 40u);
+  EXPECT_NEAR(ms, 45 * 10 * 1000.0 / 9600, 3.0);  // about 47 ms
+}
+
+TEST(SimLine, WithoutPacingTheReplyComesAtOnce) {
+  sim::Instrument line;
+  line.add_unit('A');
+  HostLine host(line.start());
+  auto t0 = Clock::now();
+  for (int i = 0; i < 50; ++i) ASSERT_EQ(host.ask("AFS1\n"), "10000");
+  EXPECT_LT(ms_since(t0) / 50, 2.0);
+}
+
+}  // namespace
