@@ -1,0 +1,295 @@
+#include "library/files.h"
+
+#include <QDateTime>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <unistd.h>
+
+#include "library/numbers_dates.h"
+#include "library/number_text.h"
+#include "library/text_values.h"
+#include "platform/boxes.h"
+#include "platform/end_program.h"
+#include "platform/file_dialog.h"
+#include "platform/process.h"
+
+namespace library {
+
+namespace {
+
+constexpr int kMaxFileNumber = 32767;
+
+struct OpenFile {
+  int number = 0;
+  std::FILE* stream = nullptr;
+  file_mode mode = 0;
+  std::string path;
+  std::string temp_path;  // set for a whole-file replacement
+};
+
+std::map<int, std::unique_ptr<OpenFile>>& open_files() {
+  static std::map<int, std::unique_ptr<OpenFile>> files;
+  return files;
+}
+
+OpenFile* find(int file) {
+  auto it = open_files().find(file);
+  return it == open_files().end() ? nullptr : it->second.get();
+}
+
+int next_free_number() {
+  int n = 1;
+  for (const auto& [number, f] : open_files()) {
+    if (number != n) break;
+    ++n;
+  }
+  return n <= kMaxFileNumber ? n : 0;
+}
+
+void set_error(FileError* error, int number) {
+  if (error) *error = {number, std::strerror(number)};
+}
+
+const char* open_flags(file_mode mode) {
+  switch (mode) {
+    case file_mode_input: return "rb";
+    case file_mode_output: return "wb";
+    case file_mode_append: return "ab";
+    default: return nullptr;
+  }
+}
+
+const char* mode_name(file_mode mode) {
+  switch (mode) {
+    case file_mode_input: return "Input";
+    case file_mode_output: return "Output";
+    case file_mode_append: return "Append";
+    default: return "Unknown";
+  }
+}
+
+// Closes the stream; a replacement either takes its place or is removed.
+bool finish(OpenFile& f, bool keep) {
+  bool ok = std::fclose(f.stream) == 0;
+  f.stream = nullptr;
+  if (f.temp_path.empty()) return ok;
+  if (ok && keep) ok = std::rename(f.temp_path.c_str(), f.path.c_str()) == 0;
+  if (!ok || !keep) std::remove(f.temp_path.c_str());
+  return ok;
+}
+
+std::FILE* open_replacement(const std::string& path, std::string& temp_path) {
+  std::string pattern = path + ".XXXXXX";
+  int fd = ::mkstemp(pattern.data());
+  if (fd < 0) return nullptr;
+  std::FILE* stream = ::fdopen(fd, "wb");
+  if (!stream) {
+    ::close(fd);
+    std::remove(pattern.c_str());
+    return nullptr;
+  }
+  temp_path = pattern;
+  return stream;
+}
+
+std::string unquoted(std::string path) {
+  while (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
+  return path;
+}
+
+std::string error_line(const FileError& e) { return "Error " + int_text(e.number) + ":" + e.description + "\r\n"; }
+
+}  // namespace
+
+int open_file_raw(const std::string& path, file_mode mode, FileError* error, bool replace_whole) {
+  const char* flags = open_flags(mode);
+  if (!flags) {
+    set_error(error, EINVAL);
+    return 0;
+  }
+  int number = next_free_number();
+  if (number == 0) {
+    set_error(error, EMFILE);
+    return 0;
+  }
+  auto f = std::make_unique<OpenFile>();
+  f->mode = mode;
+  f->path = path;
+  errno = 0;
+  f->stream = (replace_whole && mode == file_mode_output) ? open_replacement(path, f->temp_path)
+                                                          : std::fopen(path.c_str(), flags);
+  if (!f->stream) {
+    set_error(error, errno ? errno : EIO);
+    return 0;
+  }
+  f->number = number;
+  OpenFile* raw = f.get();
+  // A fatal end keeps what was written to ordinary files and never lets a
+  // half-written replacement take the place of the good file.
+  platform::register_closer(raw, [raw] {
+    finish(*raw, raw->temp_path.empty());
+    open_files().erase(raw->number);
+  });
+  open_files()[number] = std::move(f);
+  return number;
+}
+
+int open_file(const std::string& path, file_mode mode, bool replace_whole) {
+  const std::string p = unquoted(path);
+  for (;;) {
+    FileError e;
+    int number = open_file_raw(p, mode, &e, replace_whole);
+    if (number != 0) return number;
+    const std::string text = error_line(e) + "Unable to open \"" + p + "\" for " + mode_name(mode) + "\r\n" +
+                             "File Number:" + int_text(next_free_number()) + "\r\n\r\nRetry opening?";
+    int answer = platform::message_box(text, platform::kYesNoCancel | platform::kIconExclamation, "");
+    if (answer == platform::kCancel) return 0;
+    if (answer == platform::kNo) platform::end_program(1);
+  }
+}
+
+std::string read_line(int file, FileError* error) {
+  OpenFile* f = find(file);
+  if (!f || f->mode != file_mode_input) {
+    set_error(error, EBADF);
+    return {};
+  }
+  std::string line;
+  int c = std::getc(f->stream);
+  if (c == EOF) {
+    set_error(error, std::ferror(f->stream) ? EIO : ENODATA);
+    return {};
+  }
+  for (; c != EOF; c = std::getc(f->stream)) {
+    if (c == '\n') break;
+    if (c == '\r') {
+      int next = std::getc(f->stream);
+      if (next != '\n' && next != EOF) std::ungetc(next, f->stream);
+      break;
+    }
+    line += static_cast<char>(c);
+  }
+  return line;
+}
+
+bool end_of_file(int file) {
+  OpenFile* f = find(file);
+  if (!f || f->mode != file_mode_input) return true;
+  int c = std::getc(f->stream);
+  if (c == EOF) return true;
+  std::ungetc(c, f->stream);
+  return false;
+}
+
+bool print_line_raw(int file, const std::string& text, bool line_end, FileError* error) {
+  OpenFile* f = find(file);
+  if (!f || f->mode == file_mode_input) {
+    set_error(error, EBADF);
+    return false;
+  }
+  const std::string bytes = line_end ? text + "\r\n" : text;
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), f->stream) != bytes.size() || std::fflush(f->stream) != 0) {
+    set_error(error, errno ? errno : EIO);
+    std::clearerr(f->stream);
+    return false;
+  }
+  return true;
+}
+
+void print_line(int file, const std::string& text, bool line_end) {
+  FileError e;
+  while (!print_line_raw(file, text, line_end, &e)) {
+    const std::string box = error_line(e) + "Unable to print to file number " + int_text(file);
+    if (platform::message_box(box, platform::kRetryCancel | platform::kIconExclamation, "") != platform::kRetry)
+      platform::end_program(1);
+  }
+}
+
+namespace {
+void close_with(int file, bool keep) {
+  auto it = open_files().find(file);
+  if (it == open_files().end()) return;
+  platform::unregister_closer(it->second.get());
+  finish(*it->second, keep);
+  open_files().erase(it);
+}
+}  // namespace
+
+void close_file(int file) { close_with(file, true); }
+void discard_file(int file) { close_with(file, false); }
+
+bool delete_file(const std::string& path, FileError* error) {
+  if (::unlink(path.c_str()) != 0) {
+    set_error(error, errno);
+    return false;
+  }
+  return true;
+}
+
+std::string choose_file(file_mode mode, const std::string& filters, const std::string& initial_dir,
+                        const std::string& default_name, std::string& error_text, const std::string& title) {
+  if (!open_flags(mode)) platform::end_program(1);
+  error_text.clear();
+  const char* default_title = mode == file_mode_input ? "Read File" : mode == file_mode_output ? "Write File"
+                                                                                                 : "Append File";
+  std::vector<std::string> parts(21);
+  const int n = split_text(filters, std::string(1, '\0'), parts);
+  platform::FileDialogRequest r;
+  r.save = mode != file_mode_input;
+  r.title = title.empty() ? default_title : title;
+  r.initial_dir = initial_dir;
+  r.initial_name = default_name;
+  for (int i = 0; i + 1 < n; i += 2) r.filter += parts[i] + "|" + parts[i + 1] + "|";
+  r.filter += "All Files|*.*";
+  if (n >= 2) {
+    // The first pattern's text after its first "*" (or "?"): ".csv" of "name.*.csv".
+    const std::string& pattern = parts[1];
+    size_t cut = pattern.find('*');
+    if (cut == std::string::npos) cut = pattern.find('?');
+    std::string ext = cut == std::string::npos ? pattern : pattern.substr(cut + 1);
+    if (!ext.empty() && ext.front() == '.') ext.erase(0, 1);
+    if (ext.find_first_of("*?") == std::string::npos) r.default_ext = ext;
+  }
+  return platform::file_dialog(r);
+}
+
+bool run_and_wait(const std::string& program, const std::vector<std::string>& args, int window_style) {
+  (void)window_style;
+  std::string joined;
+  for (const auto& a : args) joined += " " + a;
+  debug_trace(date_time_text(QDateTime::currentDateTime(), "T") + ":" + program + joined, false);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(program, ec)) {
+    platform::message_box("Can't find \"" + program + "\"", platform::kOkOnly, "");
+    return false;
+  }
+  if (!platform::run_and_wait(program, args).started) {
+    platform::message_box("Unable to run \"" + program + "\"", platform::kOkOnly, "");
+    return false;
+  }
+  return true;
+}
+
+std::string append_log(const std::string& path, const std::string& text) {
+  const std::string stamp = date_time_text(QDateTime::currentDateTime(), "T");
+  const std::string entry =
+      text.find("\r\n") == std::string::npos ? stamp + " " + text : "#********* " + stamp + "\r\n" + text;
+  int file = open_file(path, file_mode_append);
+  if (file == 0) return "Error logging data to " + path + "\r\n";
+  print_line(file, entry, true);
+  close_file(file);
+  return {};
+}
+
+void debug_trace(const std::string& text, bool no_stamp) {
+  std::string line = no_stamp ? text : date_time_text(QDateTime::currentDateTime(), "T") + " " + text;
+  (void)line;
+}
+
+}  // namespace library

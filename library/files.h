@@ -1,0 +1,73 @@
+#pragma once
+// Text files by file number, with the retry boxes of the guarded operations;
+// the file dialog; starting a program and waiting for it; log files.
+//
+// Text is written with CR LF; lines are read up to CR LF, LF or CR. The raw
+// operations leave a failure to their caller (through the optional FileError);
+// open_file and print_line ask the user instead. Every open file registers a
+// closer with platform::end_program, so a fatal path flushes and closes it.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace library {
+
+// The three open modes; any other value is no mode.
+using file_mode = int32_t;
+constexpr file_mode file_mode_input = 0x061B957C;   // reading; the open dialog
+constexpr file_mode file_mode_output = 0x167773D5;  // writing (created or emptied); the save dialog
+constexpr file_mode file_mode_append = 0x48EF0B17;  // appending (created when missing); the save dialog
+
+// Why a raw operation failed: an errno-style number and its description.
+struct FileError {
+  int number = 0;
+  std::string description;
+};
+
+// The file number of the opened file, or 0 with `error` set. With
+// `replace_whole` (output mode only) the text goes to a temporary file in the
+// same folder that close_file renames over `path`, so a failure never leaves
+// half a file where a good one stood.
+int open_file_raw(const std::string& path, file_mode mode, FileError* error = nullptr, bool replace_whole = false);
+// As open_file_raw after removing enclosing double quotes; on failure asks
+// "Retry opening?": Yes retries, No ends the program, Cancel returns 0.
+int open_file(const std::string& path, file_mode mode, bool replace_whole = false);
+
+// The next line without its end ("" with `error` set past the end).
+std::string read_line(int file, FileError* error = nullptr);
+// True when nothing is left to read (or the number names no file open for reading).
+bool end_of_file(int file);
+
+// Writes the text, then CR LF when `line_end`; flushed at once.
+bool print_line_raw(int file, const std::string& text, bool line_end, FileError* error = nullptr);
+// As print_line_raw; on failure asks Retry (write again) or Cancel (end the program).
+void print_line(int file, const std::string& text, bool line_end);
+
+void close_file(int file);
+// Closes a file opened with `replace_whole` without replacing anything.
+void discard_file(int file);
+// Deletes exactly the named file (never a pattern, never a folder).
+bool delete_file(const std::string& path, FileError* error = nullptr);
+
+// The open dialog (input) or the save dialog (output, append); `filters` holds
+// description and pattern pairs separated by NUL characters. Returns the
+// chosen path, or "" when the user cancelled. A `mode` that is no file_mode
+// ends the program.
+std::string choose_file(file_mode mode, const std::string& filters, const std::string& initial_dir,
+                        const std::string& default_name, std::string& error_text, const std::string& title);
+
+// Starts the program with its own argument list (never through a shell) and
+// waits for it to end. "Can't find" and "Unable to run" boxes give false.
+// `window_style` is the show-window code of the caller (a started program
+// opens its own windows as usual).
+bool run_and_wait(const std::string& program, const std::vector<std::string>& args, int window_style);
+
+// Appends one time-stamped entry; "" on success, else "Error logging data to "
+// & path & CR LF.
+std::string append_log(const std::string& path, const std::string& text);
+
+// The library's trace point: builds the trace line and writes it nowhere.
+void debug_trace(const std::string& text, bool no_stamp);
+
+}  // namespace library

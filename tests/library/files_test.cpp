@@ -1,0 +1,261 @@
+#include "library/files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+#include "platform/file_dialog.h"
+#include "platform/process.h"
+#include "tests/support/scripted_boxes.h"
+#include "tests/support/temp_env.h"
+
+namespace {
+
+using namespace library;
+using zelm_test::read_file;
+using zelm_test::write_file;
+using Files = zelm_test::TempEnv;
+
+std::vector<std::string> read_all_lines(const std::string& path) {
+  std::vector<std::string> lines;
+  int f = open_file_raw(path, file_mode_input);
+  EXPECT_NE(f, 0);
+  while (!end_of_file(f)) lines.push_back(read_line(f));
+  close_file(f);
+  return lines;
+}
+
+TEST_F(Files, WritesCrLfAndReadsEveryLineEnd) {
+  int f = open_file(path("out.txt"), file_mode_output);
+  ASSERT_NE(f, 0);
+  print_line(f, "one", true);
+  print_line(f, "two,", false);
+  print_line(f, "three", true);
+  close_file(f);
+  EXPECT_EQ(read_file(path("out.txt")), "one\r\ntwo,three\r\n");
+
+  write_file(path("mixed.txt"), "a\r\nb\nc\rd\r\n\r\ne");
+  EXPECT_EQ(read_all_lines(path("mixed.txt")), (std::vector<std::string>{"a", "b", "c", "d", "", "e"}));
+  write_file(path("empty.txt"), "");
+  EXPECT_TRUE(read_all_lines(path("empty.txt")).empty());
+}
+
+TEST_F(Files, AppendKeepsAndReadPastEndReports) {
+  write_file(path("log.txt"), "old\r\n");
+  int f = open_file_raw(path("log.txt"), file_mode_append);
+  print_line_raw(f, "new", true);
+  close_file(f);
+  EXPECT_EQ(read_file(path("log.txt")), "old\r\nnew\r\n");
+
+  f = open_file_raw(path("log.txt"), file_mode_input);
+  FileError e;
+  EXPECT_FALSE(print_line_raw(f, "x", true, &e)) << "a file open for reading takes no lines";
+  EXPECT_NE(e.number, 0);
+  read_line(f);
+  read_line(f);
+  e = {};
+  EXPECT_EQ(read_line(f, &e), "");
+  EXPECT_NE(e.number, 0);
+  close_file(f);
+  e = {};
+  EXPECT_EQ(read_line(f, &e), "");
+  EXPECT_NE(e.number, 0) << "a closed number";
+  EXPECT_TRUE(end_of_file(f));
+}
+
+TEST_F(Files, FileNumbersAreTheFirstFree) {
+  int a = open_file_raw(path("a"), file_mode_output);
+  int b = open_file_raw(path("b"), file_mode_output);
+  EXPECT_EQ(b, a + 1);
+  close_file(a);
+  EXPECT_EQ(open_file_raw(path("c"), file_mode_output), a);
+  close_file(a);
+  close_file(b);
+  FileError e;
+  EXPECT_EQ(open_file_raw(path("d"), 12345, &e), 0) << "no mode opens nothing";
+  EXPECT_FALSE(std::filesystem::exists(path("d")));
+}
+
+TEST_F(Files, OpenFileStripsQuotesAndAsksOnFailure) {
+  write_file(path("q.txt"), "x\r\n");
+  int f = open_file("\"\"" + path("q.txt") + "\"\"", file_mode_input);
+  ASSERT_NE(f, 0);
+  EXPECT_EQ(read_line(f), "x");
+  close_file(f);
+
+  const std::string missing = path("newdir/file.txt");
+  {
+    zelm_test::ScriptedBoxes boxes;
+    boxes.answer("Retry opening?", platform::kCancel);
+    EXPECT_EQ(open_file(missing, file_mode_output), 0);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    const std::string& text = boxes.shown()[0].text;
+    EXPECT_EQ(text.rfind("Error ", 0), 0u) << text;
+    EXPECT_NE(text.find("Unable to open \"" + missing + "\" for Output\r\nFile Number:"), std::string::npos) << text;
+    EXPECT_EQ(boxes.shown()[0].style & 0x0F, platform::kYesNoCancel);
+  }
+  {
+    zelm_test::ScriptedBoxes boxes;
+    platform::set_box_responder([&](const platform::BoxRequest&) {
+      std::filesystem::create_directory(path("newdir"));  // the user fixes it, then answers Yes
+      return platform::BoxAnswer{platform::kYes, {}};
+    });
+    f = open_file(missing, file_mode_output);
+    EXPECT_NE(f, 0);
+    close_file(f);
+  }
+  {
+    zelm_test::EndProgramTrap trap;
+    zelm_test::ScriptedBoxes boxes;
+    boxes.answer("Retry opening?", platform::kNo);
+    EXPECT_THROW(open_file(path("nodir/x"), file_mode_append), zelm_test::ProgramEnded);
+  }
+}
+
+TEST_F(Files, FatalEndClosesOpenFilesWithTheirRows) {
+  int f = open_file(path("rows.csv"), file_mode_output);
+  print_line(f, "1,2,3", true);
+  {
+    zelm_test::EndProgramTrap trap;
+    EXPECT_THROW(platform::end_program(1), zelm_test::ProgramEnded);
+  }
+  EXPECT_EQ(read_file(path("rows.csv")), "1,2,3\r\n");
+  EXPECT_TRUE(end_of_file(f)) << "the number is free again";
+}
+
+TEST_F(Files, PrintLineFailureAsksRetryOrEnds) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  int f = open_file_raw("/dev/full", file_mode_output);
+  ASSERT_NE(f, 0);
+  zelm_test::EndProgramTrap trap;
+  zelm_test::ScriptedBoxes boxes;
+  boxes.answer("Unable to print to file number " + std::to_string(f), platform::kRetry);
+  boxes.answer("Unable to print to file number", platform::kCancel);
+  EXPECT_THROW(print_line(f, "row", true), zelm_test::ProgramEnded);
+  EXPECT_EQ(boxes.shown()[0].text.rfind("Error ", 0), 0u);
+}
+
+TEST_F(Files, WholeFileReplacementLeavesTheGoodFileUntilClosed) {
+  write_file(path("cfg.zelm"), "good\r\n");
+  int f = open_file(path("cfg.zelm"), file_mode_output, true);
+  print_line(f, "half", true);
+  EXPECT_EQ(read_file(path("cfg.zelm")), "good\r\n");
+  discard_file(f);
+  EXPECT_EQ(read_file(path("cfg.zelm")), "good\r\n");
+
+  f = open_file(path("cfg.zelm"), file_mode_output, true);
+  print_line(f, "half", true);
+  {
+    zelm_test::EndProgramTrap trap;
+    EXPECT_THROW(platform::end_program(1), zelm_test::ProgramEnded);
+  }
+  EXPECT_EQ(read_file(path("cfg.zelm")), "good\r\n");
+
+  f = open_file(path("cfg.zelm"), file_mode_output, true);
+  print_line(f, "new", true);
+  close_file(f);
+  EXPECT_EQ(read_file(path("cfg.zelm")), "new\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root()), {}), 4) << "no temporary file left";
+}
+
+TEST_F(Files, DeleteFileTakesNoPattern) {
+  write_file(path("a1.csv"), "x");
+  write_file(path("a2.csv"), "x");
+  FileError e;
+  EXPECT_FALSE(delete_file(path("a*.csv"), &e));
+  EXPECT_NE(e.number, 0);
+  EXPECT_TRUE(std::filesystem::exists(path("a1.csv")));
+  EXPECT_TRUE(delete_file(path("a1.csv")));
+  EXPECT_FALSE(std::filesystem::exists(path("a1.csv")));
+  std::filesystem::create_directory(path("sub"));
+  EXPECT_FALSE(delete_file(path("sub")));
+}
+
+TEST_F(Files, ChooseFileBuildsFiltersAndDefaults) {
+  platform::FileDialogRequest seen;
+  platform::set_file_dialog_hook([&](const platform::FileDialogRequest& r) {
+    seen = r;
+    return std::string("/chosen/file.csv");
+  });
+  std::string error = "stale";
+  const std::string filters = std::string("Data Files\0name.*.csv", 21);
+  EXPECT_EQ(choose_file(file_mode_output, filters, "/init", "run.csv", error, ""), "/chosen/file.csv");
+  EXPECT_EQ(error, "");
+  EXPECT_TRUE(seen.save);
+  EXPECT_EQ(seen.title, "Write File");
+  EXPECT_EQ(seen.filter, "Data Files|name.*.csv|All Files|*.*");
+  EXPECT_EQ(seen.default_ext, "csv");
+  EXPECT_EQ(seen.initial_dir, "/init");
+  EXPECT_EQ(seen.initial_name, "run.csv");
+
+  choose_file(file_mode_input, std::string("Config\0*.zelm\0Unpaired", 22), "", "", error, "Load");
+  EXPECT_FALSE(seen.save);
+  EXPECT_EQ(seen.title, "Load");
+  EXPECT_EQ(seen.filter, "Config|*.zelm|All Files|*.*");
+  EXPECT_EQ(seen.default_ext, "zelm");
+  choose_file(file_mode_append, "", "", "", error, "");
+  EXPECT_EQ(seen.title, "Append File");
+  EXPECT_EQ(seen.filter, "All Files|*.*");
+
+  platform::set_file_dialog_hook([](const platform::FileDialogRequest&) { return std::string(); });
+  EXPECT_EQ(choose_file(file_mode_input, "", "", "", error, ""), "");
+  platform::set_file_dialog_hook(nullptr);
+  zelm_test::EndProgramTrap trap;
+  EXPECT_THROW(choose_file(7, "", "", "", error, ""), zelm_test::ProgramEnded);
+}
+
+TEST_F(Files, RunAndWaitPassesArgumentsAsAList) {
+  std::vector<std::string> args_seen;
+  int runs = 0;
+  platform::set_process_hook([&](const std::string&, const std::vector<std::string>& args) {
+    ++runs;
+    args_seen = args;
+    return platform::ProcessResult{true, "", 0};
+  });
+  {
+    zelm_test::ScriptedBoxes boxes;
+    boxes.answer("Can't find \"" + path("missing") + "\"", platform::kOk);
+    EXPECT_FALSE(run_and_wait(path("missing"), {"x"}, 1));
+    EXPECT_EQ(runs, 0);
+  }
+  write_file(path("prog"), "#!/bin/sh\n");
+  const std::vector<std::string> args = {"/data/current zelm; rm -rf x"};
+  EXPECT_TRUE(run_and_wait(path("prog"), args, 1));
+  EXPECT_EQ(args_seen, args);
+  platform::set_process_hook([](const std::string&, const std::vector<std::string>&) {
+    return platform::ProcessResult{false, "cannot start", -1};
+  });
+  {
+    zelm_test::ScriptedBoxes boxes;
+    boxes.answer("Unable to run \"" + path("prog") + "\"", platform::kOk);
+    EXPECT_FALSE(run_and_wait(path("prog"), {}, 1));
+  }
+  platform::set_process_hook(nullptr);
+}
+
+TEST_F(Files, RunAndWaitReallyWaits) {
+  write_file(path("prog.sh"), "#!/bin/sh\nsleep 0.2\necho \"$1\" > \"$2\"\n");
+  ::chmod(path("prog.sh").c_str(), 0755);
+  EXPECT_TRUE(run_and_wait(path("prog.sh"), {"a b", path("done")}, 1));
+  EXPECT_EQ(read_file(path("done")), "a b\n");
+}
+
+TEST_F(Files, AppendLogEntries) {
+  EXPECT_EQ(append_log(path("app.log"), "started"), "");
+  EXPECT_EQ(append_log(path("app.log"), "line 1\r\nline 2"), "");
+  const std::string text = read_file(path("app.log"));
+  // yyyy-MM-ddThh:mm:ss is 19 characters.
+  ASSERT_GE(text.size(), 20u);
+  EXPECT_EQ(text[10], 'T');
+  EXPECT_EQ(text.substr(19, 10), " started\r\n");
+  const size_t second = text.find("#********* ");
+  ASSERT_EQ(second, 29u);
+  EXPECT_EQ(text.substr(second + 11 + 19), "\r\nline 1\r\nline 2\r\n");
+
+  zelm_test::ScriptedBoxes boxes;
+  boxes.answer("Retry opening?", platform::kCancel);
+  EXPECT_EQ(append_log(path("nodir/app.log"), "x"), "Error logging data to " + path("nodir/app.log") + "\r\n");
+}
+
+}  // namespace
