@@ -19,7 +19,19 @@ enum class FaultKind {
   disconnect,  // the pseudo-terminal is closed when the command arrives
 };
 
+// Built by chaining: Fault(FaultKind::delay).for_unit('A').for_key("EC0").times(3).with_ms(250)
 struct Fault {
+  Fault() = default;
+  explicit Fault(FaultKind k) : kind(k) {}
+  Fault& for_unit(char id) { unit = id; return *this; }
+  Fault& for_key(std::string command_start) { key = std::move(command_start); return *this; }
+  Fault& times(int replies) { count = replies; return *this; }
+  Fault& with_ms(int milliseconds) { ms = milliseconds; return *this; }
+  Fault& in_pieces(int n) { pieces = n; return *this; }
+  Fault& keeping(int characters) { keep = characters; return *this; }
+  Fault& with_text(std::string t) { text = std::move(t); return *this; }
+  Fault& answering(char id) { other = id; return *this; }
+
   FaultKind kind = FaultKind::silent;
   char unit = 0;     // unit ID; 0 for every unit
   std::string key;   // the command text begins with it ("VR", "HL1"); "" for every command

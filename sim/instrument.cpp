@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 #include "sim/wire_text.h"
 
@@ -19,6 +20,8 @@ namespace sim {
 namespace {
 
 constexpr size_t trace_limit = 200000;
+// A unit's input buffer: a longer line without its end is thrown away.
+constexpr size_t line_limit = 1024;
 
 bool is_line_end(char c) { return c == '\r' || c == '\n'; }
 
@@ -270,6 +273,7 @@ std::string Instrument::start() {
     started_ = Clock::now();
   }
   rx_free_ = tx_free_ = Clock::now();
+  discarding_ = false;
   stopping_ = false;
   serving_ = true;
   thread_ = std::thread(&Instrument::serve, this);
@@ -338,13 +342,17 @@ void Instrument::take_input(const char* data, size_t size, std::string& pending)
   for (size_t i = 0; i < size && !stopping_; ++i) {
     arrival += ct;
     if (!is_line_end(data[i])) {
-      pending += data[i];
+      if (pending.size() >= line_limit) {
+        pending.clear();
+        discarding_ = true;
+      }
+      if (!discarding_) pending += data[i];
       continue;
     }
     rx_free_ = arrival;
     std::string line;
     line.swap(pending);
-    if (line.empty()) continue;
+    if (std::exchange(discarding_, false) || line.empty()) continue;
     if (ct != Clock::duration::zero() && !sleep_until(arrival)) return;
     Plan plan = plan_line(line, Clock::now());
     if (!run_plan(plan)) return;

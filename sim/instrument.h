@@ -8,7 +8,7 @@
 //   std::string path = line.start();                     // e.g. "/dev/pts/7"
 //   setenv("ZELM_COM1", path.c_str(), 1);                // the link opens it
 //   line.set_baud(38400);                                // pace like a real line
-//   line.add_fault({.kind = sim::FaultKind::silent, .unit = 'A', .key = "VR", .count = 2});
+//   line.add_fault(sim::Fault(sim::FaultKind::silent).for_unit('A').for_key("VR").times(2));
 //   ... line.unit('A').param("HL1"), line.trace() ...
 //   line.stop();                                         // also by the destructor
 //
@@ -130,6 +130,7 @@ class Instrument {
   std::atomic<bool> serving_{false};
   Clock::time_point rx_free_;  // when the host's last character has arrived
   Clock::time_point tx_free_;  // when our last character has gone out
+  bool discarding_ = false;    // an overlong line is dropped up to its end
 };
 
 }  // namespace sim

@@ -210,8 +210,11 @@ double Unit::reading(int channel) {
   return level_[static_cast<size_t>(channel - 1)] * fs + noise_ * fs * spread(noise_source_);
 }
 
-double Unit::maximum(int channel) { return held(channel) + noise_ * std::abs(full_scale(channel)); }
-double Unit::minimum(int channel) { return held(channel) - noise_ * std::abs(full_scale(channel)); }
+double Unit::spread(int channel) {
+  return module_code(channel) == "NONE" ? 0.0 : noise_ * std::abs(full_scale(channel));
+}
+double Unit::maximum(int channel) { return held(channel) + spread(channel); }
+double Unit::minimum(int channel) { return held(channel) - spread(channel); }
 double Unit::held(int channel) {
   return module_code(channel) == "NONE" ? 0.0 : level_[static_cast<size_t>(channel - 1)] * full_scale(channel);
 }

@@ -114,6 +114,7 @@ class Unit {
   std::uint32_t counter(Clock::time_point now) const;
   // The three channels' values of one data type, comma-separated.
   std::string three(double (Unit::*pick)(int));
+  double spread(int channel);  // of the readings around the held value
   double maximum(int channel);
   double minimum(int channel);
   double held(int channel);

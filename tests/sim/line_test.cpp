@@ -1,7 +1,10 @@
 // The simulated line over its pseudo-terminal, driven from the host's end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <vector>
 
 #include "sim/instrument.h"
 #include "tests/sim/host_line.h"
@@ -114,6 +117,51 @@ TEST(SimLine, WithoutPacingTheReplyComesAtOnce) {
   auto t0 = Clock::now();
   for (int i = 0; i < 50; ++i) ASSERT_EQ(host.ask("AFS1\n"), "10000");
   EXPECT_LT(ms_since(t0) / 50, 2.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SimLine, StreamsRecordsUntilStopped) {
+  sim::Instrument line;
+  line.add_unit('A');
+  HostLine host(line.start());
+  EXPECT_EQ(host.ask("AZZYC0\n"), "OK");
+  std::string records = host.read_for(300);
+  auto count = std::count(records.begin(), records.end(), '\r');
+  EXPECT_GE(count, 20);  // about 100 a second
+  EXPECT_LE(count, 40);
+  EXPECT_EQ(records.substr(0, records.find('\r')).size(), 8u + 1 + 4 + 1 + 4);
+  host.write("AZZ\n");
+  std::string tail = host.read_for(100);
+  ASSERT_GE(tail.size(), 3u);
+  EXPECT_EQ(tail.substr(tail.size() - 3), "OK\r");
+  EXPECT_EQ(host.read_for(100), "");
+}
+
+TEST(SimLine, AnOverlongLineIsDroppedAndTheNextOneAnswered) {
+  sim::Instrument line;
+  line.add_unit('A');
+  HostLine host(line.start());
+  host.write(std::string(5000, 'A'));
+  EXPECT_EQ(host.ask("\nAVR\n"), "Model Z32A v7.5");
+}
+
+TEST(SimLine, TraceFileHoldsEveryLineWithTimeStamps) {
+  std::string path = ::testing::TempDir() + "zelmsim_trace.txt";
+  sim::Instrument line;
+  line.add_unit('A');
+  ASSERT_TRUE(line.set_trace_file(path));
+  HostLine host(line.start());
+  host.ask("ACT\n");
+  host.ask("AL1\n");
+  line.stop();
+  std::ifstream in(path);
+  std::vector<std::string> rows;
+  for (std::string row; std::getline(in, row);) rows.push_back(row.substr(row.find(' ') + 1));
+  EXPECT_EQ(rows, (std::vector<std::string>{"< ACT", "> 32\\r", "< AL1", "> CH1      1.2345 lbs\\x01\\r"}));
+  EXPECT_FALSE(line.set_trace_file("/nonexistent-folder/trace.txt"));
 }
 
 }  // namespace

@@ -1,0 +1,192 @@
+// One unit's answers, called directly (no line, no timing).
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <chrono>
+#include <cstring>
+
+#include "sim/unit.h"
+#include "sim/wire_text.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using sim::Unit;
+
+std::string ask(Unit& u, const std::string& command) { return u.command(command).text; }
+
+TEST(SimUnit, RefusesUnknownKeysAndMalformedValues) {
+  struct Case {
+    const char* command;
+    const char* reply;
+  };
+  const Case cases[] = {
+      {"QQ", "!E"},       {"H", "!E"},          {"HL", "!E"},          {"HL4", "!E"},        {"HL0", "!E"},
+      {"IA1L", "!E"},     {"IA1", "!E"},        {"OE1K", "!E"},        {"SPa", "!E"},        {"MM0800", "!E"},
+      {"HL1abc", "!V"},   {"HL1inf", "!V"},     {"HL10x10", "!V"},     {"HL11e", "!V"},      {"HH1-1", "!V"},
+      {"LC1123", "!V"},   {"LC1G0", "!V"},      {"CT00", "!V"},        {"CT65", "!V"},       {"CF1000500", "!V"},
+      {"UN1abcdef", "!V"}, {"@A10000", "!V"},   {"@B1" "00", "!V"},    {"@1ABC", "!V"},      {"KYO", "!V"},
+      {"ASD", "!V"},      {"CL1D", "!V"},       {"mm08", "!V"},        {"XP2", "!V"},        {"ZZQC0", "!V"},
+      {"FL1ABC", "!V"},   {"IO12", "!V"},       {"VRX", "!V"},         {"EC1", "!E"},        {"TY4", "!E"},
+  };
+  Unit u('A');
+  auto before = u.params();
+  for (const Case& c : cases) EXPECT_EQ(ask(u, c.command), c.reply) << c.command;
+  EXPECT_EQ(u.params(), before);  // nothing refused was stored
+}
+
+TEST(SimUnit, AcceptsTheValueFormsOfEachKey) {
+  Unit u('A');
+  for (const std::string& set : std::vector<std::string>{"HL1-1.5e3", "HH2 2.5 ", "CC3F+7", "LC1ab", "CT64", "CT01", "SS4400", "@1ABCD", "UN2abcde",
+                          "CF21A0B0000", "@A1" + std::string(20, '1'), "@B2" + std::string(24, '2')})
+    EXPECT_EQ(ask(u, set), "OK") << set;
+  EXPECT_EQ(u.param("HL1"), "-1.5e3");
+  EXPECT_EQ(u.param("HH2"), "2.5");
+  EXPECT_EQ(u.param("LC1"), "AB");  // hex is kept in upper case
+  EXPECT_EQ(u.param("@1"), "ABCD");
+}
+
+TEST(SimUnit, FilterIndexIsBitsSixteenToTwentyThreeOfCalFlags) {
+  Unit u('A');
+  EXPECT_EQ(ask(u, "FL1"), "05");
+  EXPECT_EQ(ask(u, "CF112345678"), "OK");
+  EXPECT_EQ(ask(u, "FL1"), "34");
+  EXPECT_EQ(ask(u, "FL1FF"), "OK");
+  EXPECT_EQ(ask(u, "CF1"), "12FF5678");
+  EXPECT_EQ(ask(u, "FL3"), "00");  // a CALC channel's flags "1A000000"
+}
+
+TEST(SimUnit, DefaultsFollowModuleAndEdition) {
+  Unit a('A', sim::Edition::standard, {"PEXO", "NONE", "CALC"});
+  EXPECT_EQ(ask(a, "@B1"), "3F8000000000010001000000");
+  EXPECT_EQ(ask(a, "@B2"), std::string(24, '0'));
+  EXPECT_EQ(ask(a, "@B3"), "410000000000000000000000");  // the RPN string "A"
+  EXPECT_EQ(ask(a, "CF3"), "1A000000");
+  EXPECT_EQ(ask(a, "@A1"), "3F800000BF8000000000");
+  EXPECT_EQ(ask(a, "@A"), "00008080");  // output calibration record of output 1
+  Unit p('P', sim::Edition::plus, {"RONK", "SOPT", "WEPI"});
+  EXPECT_EQ(ask(p, "@A1"), "0000803F000080BF0000");  // fields least significant byte first
+  EXPECT_EQ(ask(p, "@B1").size(), 28u);
+  EXPECT_EQ(ask(p, "@B1").substr(0, 8), "0000803F");
+  EXPECT_EQ(ask(p, "@B2").size(), 24u);
+  EXPECT_EQ(ask(p, "@B1" + std::string(24, '0')), "!V");  // a 28-digit record
+  p.set_module_type(1, "FOMY");
+  EXPECT_EQ(ask(p, "TY1"), "FOMY");
+  EXPECT_EQ(ask(p, "@B1"), std::string(24, '0'));
+}
+
+TEST(SimUnit, CounterRunsAtTheEditionsRateAndWraps) {
+  auto t0 = sim::Clock::now();
+  Unit a('A');
+  a.set_counter(0xFFFFFFF0u, t0);
+  EXPECT_EQ(a.command("EC0", t0 + 1s).text.substr(0, 9), "000007C0,");  // 2000 ticks later
+  Unit p('P', sim::Edition::plus);
+  p.set_counter(0, t0);
+  EXPECT_EQ(p.command("EC0", t0 + 2s).text.substr(0, 9), "00003D09,");  // 15625 ticks
+}
+
+TEST(SimUnit, LiveDataScaleWithFullScale) {
+  Unit u('A', sim::Edition::standard, {"RONK", "WEPI", "NONE"});
+  u.set_noise(0);
+  EXPECT_EQ(u.command("EC0").text.substr(9), "1.2345,-0.0012,0.0000");
+  EXPECT_EQ(ask(u, "DC0"), "1.2345,-0.0012,0.0000");
+  EXPECT_EQ(ask(u, "FS120000"), "OK");
+  EXPECT_EQ(ask(u, "DC1"), "2.4690");
+  EXPECT_EQ(ask(u, "SC1"), "0.625,0.625");
+  u.set_level(2, 0.5);
+  EXPECT_EQ(ask(u, "DH0"), "2.4690,5000.0000,0.0000");
+  EXPECT_EQ(ask(u, "DT0"), "0.0000,0.0000,0.0000");
+  EXPECT_EQ(ask(u, "XP0"), "0004,3E80");  // raw counts of 32000 at full scale
+  EXPECT_EQ(ask(u, "XC1"), "0004");
+  u.set_noise(0.001);
+  EXPECT_EQ(ask(u, "DX0"), "22.4690,5010.0000,0.0000");
+  EXPECT_EQ(ask(u, "DN0"), "-17.5310,4990.0000,0.0000");
+}
+
+TEST(SimUnit, StatusLogicBitsTestModeKeysAndDisplay) {
+  Unit u('A');
+  u.set_status(1, 0x0C);
+  u.set_status(3, 0x80);
+  EXPECT_EQ(ask(u, "ST0"), "0C,00,80");
+  u.set_inputs(0x4000);
+  EXPECT_EQ(ask(u, "IO"), "4000");
+  EXPECT_EQ(ask(u, "IOF123"), "OK");  // the override mask: outputs and matrix only
+  EXPECT_EQ(u.io_override(), 0x0123);
+  EXPECT_EQ(ask(u, "IO"), "4123");
+  EXPECT_EQ(ask(u, "T?"), "0");
+  EXPECT_EQ(ask(u, "T1"), "OK");
+  EXPECT_EQ(ask(u, "T?"), "1");
+  EXPECT_EQ(ask(u, "T0"), "OK");
+  EXPECT_FALSE(u.test_mode());
+  EXPECT_EQ(ask(u, "KYD"), "OK");
+  EXPECT_EQ(ask(u, "KYN"), "OK");
+  EXPECT_EQ(u.keys_pressed(), (std::vector<char>{'D', 'N'}));
+  EXPECT_EQ(ask(u, "ASB"), "OK");
+  EXPECT_EQ(u.cal_signal(), 'B');
+  EXPECT_EQ(ask(u, "L1"), "CH1      1.2345 lbs\x01");
+  EXPECT_EQ(ask(u, "L2").size(), 20u);
+}
+
+TEST(SimUnit, CalibrationAndOutputAdjustmentTakeTheirTime) {
+  Unit u('A');
+  u.set_cal_delay_ms(250);
+  sim::Reply r = u.command("CL2B");
+  EXPECT_EQ(r.text, "OK");
+  EXPECT_EQ(r.busy_ms, 250);
+  EXPECT_EQ(u.command("RS").busy_ms, 1000);
+  EXPECT_EQ(u.command("RSA").busy_ms, 500);
+  EXPECT_EQ(u.command("RSB").text, "!E");
+}
+
+TEST(SimUnit, AnalogOutputSourcesAndThePlusRecord) {
+  Unit p('P', sim::Edition::plus);
+  EXPECT_EQ(ask(p, "A102"), "OK");
+  EXPECT_EQ(ask(p, "A1"), "02");
+  p.set_plus_analog_record(true);
+  EXPECT_EQ(ask(p, "A1"), sim::float_hex(0.0f, true) + sim::float_hex(10.0f, true) + "0200");
+  EXPECT_EQ(ask(p, "A201"), "OK");  // set with the 2-digit index still
+  EXPECT_EQ(p.param("A2"), "01");
+}
+
+TEST(SimUnit, MemoryReadsSixteenBytesWithSpanTablesInPlace) {
+  Unit a('A');
+  std::string t = ask(a, "mm0D00");
+  ASSERT_EQ(t.size(), 32u);
+  EXPECT_EQ(t, "00000000" "0000" "41200000" "7D00" "C1200000");
+  EXPECT_EQ(ask(a, "mm0D10").substr(0, 6), "830000");  // the table's last 3 bytes
+  EXPECT_EQ(ask(a, "mm0D14").substr(0, 20), "00000000000041200000");
+  Unit p('P', sim::Edition::plus);
+  EXPECT_EQ(ask(p, "mm0D00").substr(0, 20), "00000000000000002041");
+  a.poke(0xFFFF, 0x41);
+  a.poke(0x0000, 0x42);
+  EXPECT_EQ(ask(a, "mmFFFF").substr(0, 4), "4142");  // the address wraps
+  EXPECT_EQ(ask(a, "mm0800").size(), 32u);
+}
+
+TEST(SimUnit, StreamRecordsUntilStoppedOrAnotherCommand) {
+  auto t0 = sim::Clock::now();
+  Unit u('A');
+  u.set_noise(0);
+  u.set_counter(0x100, t0);
+  EXPECT_EQ(u.command("ZZYC0", t0).text, "OK");
+  EXPECT_FALSE(u.stream_record(t0).has_value());  // the first one is 10 ms away
+  auto r = u.stream_record(t0 + 10ms);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(*r, "00000114,0004,0000");
+  EXPECT_EQ(u.command("ZZXC2", t0).text, "OK");
+  EXPECT_EQ(u.stream_record(t0 + 20ms).value_or(""), "0000");
+  EXPECT_EQ(u.command("VR").text, "Model Z32A v7.5");  // any command stops it
+  EXPECT_FALSE(u.streaming());
+  EXPECT_EQ(u.command("ZZXC1", t0).text, "OK");
+  EXPECT_EQ(u.command("ZZ", t0).text, "OK");
+  EXPECT_FALSE(u.stream_record(t0 + 1s).has_value());
+}
+
+TEST(SimUnit, ReplyEndFollowsSystemOptions) {
+  Unit u('A');
+  EXPECT_EQ(u.line_end(), "\r");
+  ask(u, "SS4000");
+  EXPECT_EQ(u.line_end(), "\n");
+}
+
+}  // namespace
