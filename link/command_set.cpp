@@ -1,6 +1,8 @@
 #include "link/command_set.h"
 
-#include "link/numeric.h"
+#include <cmath>
+
+#include "library/number_text.h"
 
 namespace zlink {
 
@@ -100,8 +102,8 @@ std::string units_command(int channel, std::string_view units) {
 }
 
 double version_value(std::string_view version) {
-  double v = 0;
-  return parse_number(version, v) ? v : 0;
+  std::optional<double> v = library::parse_number(version);
+  return v && std::isfinite(*v) ? *v : 0;
 }
 
 bool version_above(std::string_view version, double gate) { return version_value(version) > gate; }

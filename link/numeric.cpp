@@ -1,7 +1,5 @@
 #include "link/numeric.h"
 
-#include <cctype>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -230,24 +228,5 @@ double expected_range(double n, double sigma) {
 }
 
 double max_real(double a, double b) { return b >= a ? b : a; }
-
-// Blanks, an optional sign, digits with at most one ".", an optional
-// exponent, blanks; nothing else ("inf", "nan" and hex are not numbers).
-bool parse_number(std::string_view t, double& out) {
-  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
-  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
-  bool negative = false;
-  if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
-    negative = t.front() == '-';
-    t.remove_prefix(1);
-  }
-  if (t.empty() || !(std::isdigit(static_cast<unsigned char>(t.front())) || t.front() == '.')) return false;
-  double v = 0;
-  auto r = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
-  if (r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(v)) return false;
-  out = negative ? -v : v;
-  return true;
-}
-
 
 }  // namespace zlink

@@ -5,7 +5,6 @@
 // word, and the error function with its inverses.
 
 #include <cstdint>
-#include <string_view>
 
 namespace zlink {
 
@@ -52,9 +51,5 @@ double expected_range_factor(double n);
 double expected_range(double n, double sigma);
 double max_real(double a, double b);
 
-// Reads a whole text as a number: blanks, an optional sign, digits with at
-// most one ".", an optional exponent, blanks. "inf", "nan", hex floats and
-// anything else are refused (false, `out` unchanged).
-bool parse_number(std::string_view text, double& out);
 
 }  // namespace zlink

@@ -1,9 +1,11 @@
 #include "link/words.h"
 
 #include <charconv>
+#include <cmath>
 #include <utility>
 #include <vector>
 
+#include "library/number_text.h"
 #include "link/command_set.h"
 #include "link/numeric.h"
 
@@ -210,10 +212,11 @@ std::optional<CurrentData> parse_current_data(std::string_view reply) {
 
 std::optional<ScalePair> parse_scale_pair(std::string_view reply) {
   auto fields = split_commas(reply);
-  ScalePair p;
-  if (fields.size() != 2 || !parse_number(fields[0], p.positive) || !parse_number(fields[1], p.negative))
-    return std::nullopt;
-  return p;
+  if (fields.size() != 2) return std::nullopt;
+  std::optional<double> positive = library::parse_number(fields[0]);
+  std::optional<double> negative = library::parse_number(fields[1]);
+  if (!positive || !negative || !std::isfinite(*positive) || !std::isfinite(*negative)) return std::nullopt;
+  return ScalePair{*positive, *negative};
 }
 
 namespace record {

@@ -16,12 +16,6 @@ namespace platform::store {
 
 namespace {
 
-struct Section {
-  std::string name;
-  std::vector<Entry> entries;
-};
-using Document = std::vector<Section>;
-
 char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool same_name(const std::string& a, const std::string& b) {
@@ -122,6 +116,8 @@ void put(Document& doc, const std::string& section, const std::string& key, cons
   }
 }
 
+}  // namespace
+
 Document parse(const std::string& text) {
   Document doc;
   std::string section;
@@ -168,6 +164,8 @@ std::string render(const Document& doc) {
   }
   return out;
 }
+
+namespace {
 
 std::string read_all(const std::string& path) {
   std::ifstream f(path, std::ios::binary);

@@ -29,6 +29,17 @@ std::vector<Entry> list_section(const std::string& app, const std::string& secti
 bool delete_section(const std::string& app, const std::string& section);
 std::vector<std::string> list_sections(const std::string& app);
 
+// One application's file as the reader takes it: its sections in file order,
+// each with its values; lines that cannot be read are left out. `render`
+// writes the text that `parse` reads back to the same document.
+struct Section {
+  std::string name;
+  std::vector<Entry> entries;
+};
+using Document = std::vector<Section>;
+Document parse(const std::string& text);
+std::string render(const Document& doc);
+
 // The folder of the store and the file of one application.
 std::string folder();
 std::string file_of(const std::string& app);

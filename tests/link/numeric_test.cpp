@@ -103,21 +103,4 @@ TEST(Numeric, ExpectedRange) {
   EXPECT_NEAR(expected_range(10, 2), 2 * expected_range_factor(10), 1e-15);
 }
 
-TEST(Numeric, StrictNumberGrammar) {
-  struct Case {
-    const char* text;
-    bool ok;
-    double value;
-  } cases[] = {{"1.2", true, 1.2},   {" -3 ", true, -3},  {"+7.5e1", true, 75}, {".5", true, 0.5},
-               {"", false, 0},       {"inf", false, 0},   {"nan", false, 0},    {"0x1p3", false, 0},
-               {"1,5", false, 0},    {"1.2.3", false, 0}, {"- 1", false, 0},    {"1e999", false, 0}};
-  for (const Case& c : cases) {
-    double v = -99;
-    EXPECT_EQ(parse_number(c.text, v), c.ok) << c.text;
-    if (c.ok) {
-      EXPECT_DOUBLE_EQ(v, c.value) << c.text;
-    }
-  }
-}
-
 }  // namespace

@@ -1,0 +1,247 @@
+#include "link/modelzelm.h"
+
+#include <cstdio>
+
+#include "library/files.h"
+#include "library/number_text.h"
+#include "library/text_values.h"
+#include "link/numeric.h"
+#include "link/rs232.h"
+#include "link/szelm.h"
+#include "platform/boxes.h"
+#include "platform/clock.h"
+#include "platform/end_program.h"
+
+namespace zlink {
+
+namespace {
+
+platform::SerialPort* g_port = nullptr;
+std::string g_error;
+bool g_responsive = false;
+
+constexpr double kExchangeFloor = 0.1;
+constexpr double kReadFloor = 4.0;
+constexpr int kSleepEvery = 50;
+constexpr int kBeeps = 4;
+const char* const kErrorTitle = "Model Zelm Error";
+
+// A wait ends when the 32-bit millisecond clock reaches the deadline; the
+// difference is taken signed so that a wait across the clock's wrap ends on
+// time too.
+struct Deadline {
+  uint32_t at;
+  explicit Deadline(double seconds) : at(platform::timeGetTime() + static_cast<uint32_t>(1000 * seconds)) {}
+  bool passed() const { return static_cast<int32_t>(platform::timeGetTime() - at) >= 0; }
+};
+
+// Removes the final CR or LF of a complete line; false while incomplete.
+bool take_line_end(std::string& reply) {
+  if (reply.empty() || !library::is_line_break(reply.substr(reply.size() - 1))) return false;
+  reply.pop_back();
+  return true;
+}
+
+// Waits for one complete line on the link's port, serving window events
+// while responsive; sleeps (ending early when input arrives) on the passes
+// where pass % 50 == sleep_pass.
+bool wait_for_line(platform::SerialPort& port, double seconds, int sleep_pass, std::string& reply) {
+  Deadline deadline(seconds);
+  for (long pass = 1;; ++pass) {
+    if (deadline.passed()) return false;
+    if (g_responsive) platform::do_events();
+    if (pass % kSleepEvery == sleep_pass) port.wait_readable(1);
+    reply += read_available(port);
+    if (take_line_end(reply)) return true;
+  }
+}
+
+std::string without_junk(const std::string& reply) {
+  if (reply.empty()) return reply;
+  std::string out;
+  for (size_t i = 0; i + 1 < reply.size(); ++i)
+    if (!is_junk(static_cast<unsigned char>(reply[i]))) out += reply[i];
+  out += reply.back();
+  return out;
+}
+
+std::string time_out_text(const std::string& line, float t, const std::string& received) {
+  int16_t pending = g_port ? untransmitted_count(*g_port) : 0;
+  return "Time-Out Error: Message: \"" + line + "\" (" + std::to_string(pending) + " characters untransmitted)\r\n" +
+         "Time out time:" + library::single_text(t) + "\r\n" + "Received: \"" + received + "\"";
+}
+
+std::string port_error_text(const std::string& line, const std::string& what) {
+  std::string name = g_port ? port_name(*g_port) : "the serial port";
+  return "Port Error: Message: \"" + line + "\"\r\n" + name + ": " + what;
+}
+
+// Closes and reopens the link's port at the stored baud; "" or the error.
+std::string reopen_link_port() {
+  if (!g_port) return "the link's port is not set up";
+  try {
+    close_port(*g_port);
+    open_port(*g_port, baud_value());
+  } catch (const platform::PortError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// Four beeps and the Abort/Retry/Ignore box; Abort ends the program.
+int ask_after_failures() {
+  for (int i = 0; i < kBeeps; ++i) platform::beep();
+  int answer = platform::message_box(g_error, platform::kAbortRetryIgnore | platform::kDefaultButton2, kErrorTitle);
+  if (answer == platform::kAbort) platform::end_program(0);
+  return answer;
+}
+
+}  // namespace
+
+platform::SerialPort& link_serial_port() {
+  static platform::SerialPort port;
+  return port;
+}
+
+platform::SerialPort* link_port() { return g_port; }
+void release_link_port() { g_port = nullptr; }
+
+void apply_port_settings(platform::SerialPort& port, const std::string& text) { set_port_settings(port, text); }
+
+std::string open_link_port(platform::SerialPort& port) {
+  g_port = &port;
+  g_error.clear();
+  try {
+    port.setCommPort(port_number());
+    apply_port_settings(port, baud_text() + "," + parity_bits() + ",1");
+    port.setDTREnable(true);
+    port.setRTSEnable(true);
+    port.setEOFEnable(false);
+    port.setHandshaking(0);
+    open_port(port, baud_value());
+  } catch (const platform::PortError& e) {
+    return e.what();
+  }
+  set_link_open(true);
+  return "";
+}
+
+int16_t untransmitted_count(platform::SerialPort& port) { return static_cast<int16_t>(port.OutBufferCount()); }
+
+const std::string& link_error() { return g_error; }
+void set_link_error(const std::string& text) { g_error = text; }
+bool responsive_flag() { return g_responsive; }
+
+double reply_wait_seconds(float t, double floor) {
+  return max_real(floor, static_cast<double>(t) * 38400.0 / baud_value());
+}
+
+bool is_junk(unsigned char c) { return c == 0 || c == 9 || c == 11 || c == 12 || (c >= 14 && c <= 31) || c >= 127; }
+
+std::string junk_list(const std::string& reply) {
+  std::string list;
+  for (size_t i = 0; i + 1 < reply.size(); ++i) {
+    auto c = static_cast<unsigned char>(reply[i]);
+    if (!is_junk(c)) continue;
+    char code[8];
+    std::snprintf(code, sizeof code, "%X", c);
+    list += " [" + std::to_string(i + 1) + "]0x" + code;
+  }
+  return list;
+}
+
+std::string send_and_read(const std::string& line, float t) {
+  if (!g_error.empty()) return "";
+  std::string reply;
+  bool complete = false;
+  try {
+    if (!g_port) throw platform::PortError("the link's port is not open");
+    port_write_line(*g_port, line);
+    complete = wait_for_line(*g_port, reply_wait_seconds(t, kExchangeFloor), 1, reply);
+  } catch (const platform::PortError& e) {
+    g_error += port_error_text(line, e.what());
+    return reply;
+  }
+  // Junk characters are removed and reported; the rest is judged as usual.
+  std::string junk = junk_list(reply);
+  if (!junk.empty()) {
+    library::debug_trace(g_error + "Junk Removed:\"" + junk + "\"/\"" + reply + "\"", false);
+    reply = without_junk(reply);
+  }
+  if (!complete) {
+    g_error += time_out_text(line, t, reply);
+  } else if (!reply.empty() && reply[0] == '!') {
+    g_error += "Zelm Error:\"" + reply + "\" in response to \"" + line + "\"";
+  }
+  return reply;
+}
+
+std::string transact(const std::string& command, float t, int16_t attempts, const std::string& unit) {
+  std::string line = unit + command;
+  int failures = 0;
+  for (;;) {
+    g_error.clear();
+    std::string reply = send_and_read(line, t);
+    if (g_error.empty()) return reply;
+    ++failures;
+    if (attempts == 0) return "";
+    if (failures < attempts) continue;
+    // After the box, Retry makes exactly one more attempt; Ignore returns.
+    for (;;) {
+      int answer = ask_after_failures();
+      std::string reopen = reopen_link_port();
+      if (answer != platform::kRetry) {
+        if (!reopen.empty()) g_error += "\r\nPort Error: reopening failed: " + reopen;
+        return reply;
+      }
+      g_error.clear();
+      if (!reopen.empty()) {
+        g_error = port_error_text(line, "reopening failed: " + reopen);
+        reply.clear();
+        continue;
+      }
+      reply = send_and_read(line, t);
+      if (g_error.empty()) return reply;
+    }
+  }
+}
+
+std::string query(const std::string& command, float t) { return transact(command, t, 3, unit_id()); }
+
+std::string query_responsive(const std::string& command, float t) {
+  g_responsive = true;
+  std::string reply = transact(command, t, 3, unit_id());
+  g_responsive = false;
+  return reply;
+}
+
+bool send_expect_ok(const std::string& command, float t) {
+  for (;;) {
+    std::string reply = transact(command, t, 3, unit_id());
+    if (reply == "OK") return true;
+    std::string text = "Sent    :" + command + "\r\nExpected:\"OK\"\r\nReceived:\"" + reply + "\"";
+    if (platform::message_box(text, platform::kRetryCancel, "") != platform::kRetry) return false;
+  }
+}
+
+void send_no_reply(const std::string& command) {
+  try {
+    if (g_port) port_write_line(*g_port, unit_id() + command);
+  } catch (const platform::PortError& e) {
+    library::debug_trace(std::string("send_no_reply: ") + e.what(), false);
+  }
+}
+
+std::string read_reply(float t) {
+  std::string text;
+  try {
+    if (!g_port) throw platform::PortError("the link's port is not open");
+    if (wait_for_line(*g_port, reply_wait_seconds(t, kReadFloor), 20, text)) return text;
+  } catch (const platform::PortError& e) {
+    return std::string("!PORT ERROR:") + e.what();
+  }
+  library::debug_trace("BLARG>>" + text + "<<", false);
+  return "!TIME-OUT:" + text;
+}
+
+}  // namespace zlink

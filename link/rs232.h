@@ -1,0 +1,36 @@
+#pragma once
+// The port wrapper: the few operations the link needs of the serial port,
+// each taking the port as its first argument. Errors of the port itself
+// (platform::PortError) reach the caller, except where said.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/serial_port.h"
+
+namespace zlink {
+
+bool port_is_open(const platform::SerialPort& port);
+// Closes the port (nothing when closed) and traces "CLOS <name> <settings>".
+void close_port(platform::SerialPort& port);
+// "COM" & the port number.
+std::string port_name(const platform::SerialPort& port);
+// Everything waiting, or "" when nothing waits.
+std::string read_available(platform::SerialPort& port);
+// Writes the text and one line feed.
+void port_write_line(platform::SerialPort& port, const std::string& text);
+// Opens the port at exactly `baud`. "" on success, else a text ending in
+// CR LF "Error Code:" and the code; an error of the port while opening is
+// raised as platform::PortError.
+std::string open_port(platform::SerialPort& port, int32_t baud);
+// Writes the settings text by the settings rule (settings_rule).
+void set_port_settings(platform::SerialPort& port, const std::string& text);
+std::string port_settings(const platform::SerialPort& port);
+
+// The settings rule: the leading number (above 115200 it becomes 9600, as
+// the settings text never carries more) followed by the rest of the text
+// from the first character after the number when more than one character
+// follows it, else by ",n,8,1".
+std::string settings_rule(const std::string& text);
+
+}  // namespace zlink

@@ -1,0 +1,180 @@
+#include <QApplication>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "library/program_info.h"
+#include "link/connection.h"
+#include "link/frm_commzelm.h"
+#include "link/modelzelm.h"
+#include "link/szelm.h"
+#include "platform/settings_store.h"
+#include "tests/link/sim_line.h"
+#include "tests/support/scripted_boxes.h"
+
+namespace {
+
+using namespace zlink;
+using sim::FaultKind;
+using zelm_test::fault;
+using zelm_test::ScriptedBoxes;
+
+// Acts on the first visible window of type W once it is shown (modally).
+template <class W>
+void when_shown(std::function<void(W*)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* window = dynamic_cast<W*>(w);
+      if (!window || !window->isVisible()) continue;
+      timer->stop();
+      timer->deleteLater();
+      act(window);
+      return;
+    }
+  });
+  timer->start();
+}
+
+bool list_has(const QListWidget* list, const char* text) {
+  return !list->findItems(text, Qt::MatchExactly).isEmpty();
+}
+
+class Connection : public zelm_test::SimLine {};
+
+TEST_F(Connection, IdentifiesAndReadsTheModuleTypes) {
+  connect_instrument();
+  EXPECT_TRUE(is_connected());
+  EXPECT_EQ(version_reply(), "Model Z32A v7.5");
+  EXPECT_EQ(instrument_version(), "7.5");
+  EXPECT_EQ(tick_rate(), 2000);
+  EXPECT_FALSE(is_plus_model());
+  EXPECT_EQ(channel_module_type(1), "RONK");
+  EXPECT_EQ(channel_module_type(2), "WEPI");
+  EXPECT_EQ(channel_module_type(3), "CALC");
+  select_channel(2);
+  EXPECT_EQ(current_channel(), 2);
+  EXPECT_EQ(current_module_type(), "WEPI");
+  EXPECT_EQ(channel_title("Edit"), "Edit CH2: Up/Down Counter Module (Model WEPI)");
+  disconnect_instrument();
+  EXPECT_FALSE(is_connected());
+}
+
+TEST_F(Connection, PlusEditionIdentity) {
+  line.unit('A').set_identity("Model Z32+ v1.05");
+  connect_instrument();
+  EXPECT_EQ(instrument_version(), "8.05");
+  EXPECT_EQ(tick_rate(), 7812.5);
+  EXPECT_TRUE(is_plus_model());
+}
+
+TEST_F(Connection, OldFirmwareAsksBeforeGoingOn) {
+  line.unit('A').set_identity("Model Z32A v1.15");
+  {
+    ScriptedBoxes boxes;
+    boxes.answer("This frontend may not work with versions < 1.2\r\nPlease upgrade your software.\r\n"
+                 "Do you want to proceed anyway?",
+                 platform::kYes);
+    connect_instrument();
+    EXPECT_TRUE(is_connected());
+  }
+  disconnect_instrument();
+  line.unit('A').set_identity("Model Z32A v10");  // above 1.2 as a number: no question
+  connect_instrument();
+  EXPECT_EQ(instrument_version(), "10");
+  disconnect_instrument();
+  line.unit('A').set_identity("Model Z32A v0.9");
+  zelm_test::EndProgramTrap trap;
+  ScriptedBoxes boxes;
+  boxes.answer("versions < 1.2", platform::kNo);
+  EXPECT_THROW(connect_instrument(), zelm_test::ProgramEnded);
+}
+
+TEST_F(Connection, FourSilentIdentificationsBringTheSetupDialog) {
+  line.add_fault(fault(FaultKind::silent, "VR", -1));
+  int shown = 0;
+  int vr_lines_at_dialog = 0;
+  set_setup_dialog([&] {
+    ++shown;
+    vr_lines_at_dialog = received("AVR");
+    line.clear_faults();
+  });
+  connect_instrument();
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(vr_lines_at_dialog, 4);
+  EXPECT_TRUE(is_connected());
+}
+
+TEST_F(Connection, PortAlreadyOpenAsksForAnother) {
+  open_link();
+  zelm_test::EndProgramTrap trap;
+  ScriptedBoxes boxes;
+  boxes.answer("COM1 is already open\r\n\r\nPlease select another COM port", platform::kCancel);
+  EXPECT_THROW(connect_instrument(), zelm_test::ProgramEnded);
+}
+
+// The stored port does not exist: the error box, then the real setup dialog,
+// answered here by choosing COM1 and Continue.
+TEST_F(Connection, SetupDialogChoosesAWorkingPort) {
+  platform::store::set(kSettingsApp, kCommSection, "Port Number", "200");
+  ScriptedBoxes boxes;
+  boxes.answer("Error opening COM200:Invalid port number\r\n\r\nChange the Port number to a valid COM port number",
+               platform::kOk);
+  bool had_port_1 = false;
+  when_shown<frm_commzelm>([&](frm_commzelm* dialog) {
+    had_port_1 = list_has(dialog->ls_list[3], "1");
+    frm_commzelm::select_list_item(dialog->ls_list[3], "1");
+    dialog->btn_continue->click();
+  });
+  connect_instrument();
+  EXPECT_TRUE(had_port_1);
+  EXPECT_TRUE(is_connected());
+  EXPECT_EQ(port_number(), 1);
+  EXPECT_EQ(platform::store::get(kSettingsApp, kCommSection, "Port Number").value_or(""), "1");
+}
+
+TEST_F(Connection, SetupDialogListsAndKeepsWhatItCannotShow) {
+  ASSERT_TRUE(set_baud("57600"));
+  ASSERT_TRUE(set_port_number(200));
+  ASSERT_TRUE(set_unit_id("b"));
+  frm_commzelm dialog;
+  dialog.show_modeless();
+  EXPECT_EQ(dialog.windowTitle(), "Zelm Communications Setup");
+  EXPECT_EQ(dialog.ls_list[0]->count(), 8);
+  EXPECT_EQ(dialog.ls_list[0]->item(7)->text(), "38400");
+  EXPECT_EQ(selected_text(dialog.ls_list[0]), "");  // 57600 is not in the list
+  EXPECT_EQ(selected_text(dialog.ls_list[1]), "n,8");
+  EXPECT_EQ(dialog.ls_list[2]->count(), 52);
+  EXPECT_EQ(dialog.ls_list[2]->currentRow(), 27);
+  EXPECT_TRUE(list_has(dialog.ls_list[3], "1"));
+  EXPECT_EQ(selected_text(dialog.ls_list[3]), "");
+  dialog.btn_continue->click();
+  EXPECT_FALSE(dialog.is_loaded());
+  EXPECT_EQ(baud_text(), "57600");
+  EXPECT_EQ(port_number(), 200);
+  EXPECT_EQ(unit_id(), "b");
+}
+
+TEST_F(Connection, NoPortScanListsEveryPort) {
+  const std::vector<std::string> args = {"ostrel", "-nocommportscan"};
+  library::set_command_line_for_test(&args);
+  frm_commzelm dialog;
+  dialog.show_modeless();
+  EXPECT_EQ(dialog.ls_list[3]->count(), 32);
+  EXPECT_EQ(line.trace().size(), 0u);
+  dialog.unload();
+  library::set_command_line_for_test(nullptr);
+  EXPECT_TRUE(frm_commzelm::probe_port(1));
+  EXPECT_FALSE(frm_commzelm::probe_port(200));
+}
+
+TEST_F(Connection, SetupDialogAbortEndsTheProgram) {
+  zelm_test::EndProgramTrap trap;
+  frm_commzelm dialog;
+  dialog.show_modeless();
+  EXPECT_THROW(dialog.btn_abort_click(), zelm_test::ProgramEnded);
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "link/modelzelm.h"
+#include "link/szelm.h"
+#include "tests/link/sim_line.h"
+#include "tests/support/scripted_boxes.h"
+
+namespace {
+
+using namespace zlink;
+using sim::FaultKind;
+using zelm_test::ScriptedBoxes;
+using zelm_test::fault;
+
+class Exchange : public zelm_test::SimLine {
+ protected:
+  void SetUp() override {
+    SimLine::SetUp();
+    open_link();
+  }
+};
+
+const char* const kSilentHl1 =
+    "Time-Out Error: Message: \"AHL1\" (0 characters untransmitted)\r\nTime out time:0.2\r\nReceived: \"\"";
+
+TEST_F(Exchange, CleanAndSplitRepliesAreWholeLines) {
+  EXPECT_EQ(query("HL1", 0.2f), "9000");
+  EXPECT_EQ(link_error(), "");
+  line.add_fault(fault(FaultKind::split, "VR", 1, [](sim::Fault& f) { f.ms = 30; f.pieces = 4; }));
+  EXPECT_EQ(query("VR", 0.2f), "Model Z32A v7.5");
+  EXPECT_EQ(link_error(), "");
+  EXPECT_EQ(received("AVR"), 1);
+}
+
+TEST_F(Exchange, InstrumentErrorIsReturnedAndRecorded) {
+  line.add_fault(fault(FaultKind::error, "VR", 1));
+  EXPECT_EQ(send_and_read("AVR", 0.2f), "!E");
+  EXPECT_EQ(link_error(), "Zelm Error:\"!E\" in response to \"AVR\"");
+  // While the error stands nothing is sent.
+  line.clear_trace();
+  EXPECT_EQ(send_and_read("AHL1", 0.2f), "");
+  EXPECT_EQ(received("AHL1"), 0);
+}
+
+TEST_F(Exchange, WaitsAreStretchedByTheBaudRate) {
+  struct Case {
+    const char* baud;
+    float t;
+    double seconds;
+  } cases[] = {{"38400", 0.04f, 0.1}, {"38400", 0.2f, 0.2}, {"9600", 0.2f, 0.8}};
+  line.add_fault(fault(FaultKind::silent, "HL1", -1));
+  for (const Case& c : cases) {
+    ASSERT_TRUE(set_baud(c.baud));
+    set_link_error("");
+    QElapsedTimer clock;
+    clock.start();
+    send_and_read("AHL1", c.t);
+    double took = clock.elapsed() / 1000.0;
+    EXPECT_GE(took, c.seconds - 0.002) << c.baud << " " << c.t;
+    EXPECT_LT(took, c.seconds + 0.1) << c.baud << " " << c.t;
+  }
+  ASSERT_TRUE(set_baud("2400"));
+  EXPECT_DOUBLE_EQ(reply_wait_seconds(1, 4), 16);
+  EXPECT_DOUBLE_EQ(reply_wait_seconds(0.01f, 4), 4);
+  ASSERT_TRUE(set_baud("300"));
+  EXPECT_NEAR(reply_wait_seconds(0.2f, 0.1), 25.6, 1e-5);
+}
+
+TEST_F(Exchange, SilentInstrumentRetriesThenAsks) {
+  line.add_fault(fault(FaultKind::silent, "HL1", -1));
+  {
+    ScriptedBoxes boxes;
+    boxes.answer("Time-Out Error", platform::kIgnore);
+    EXPECT_EQ(query("HL1", 0.2f), "");
+    EXPECT_EQ(received("AHL1"), 3);
+    EXPECT_EQ(boxes.beeps(), 4);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, kSilentHl1);
+    EXPECT_EQ(boxes.shown()[0].title, "Model Zelm Error");
+    EXPECT_EQ(boxes.shown()[0].style, platform::kAbortRetryIgnore | platform::kDefaultButton2);
+    EXPECT_EQ(link_error(), kSilentHl1);  // Ignore leaves it set
+  }
+  line.clear_trace();
+  {
+    ScriptedBoxes boxes;
+    boxes.answer("Time-Out Error", platform::kRetry).answer("Time-Out Error", platform::kIgnore);
+    EXPECT_EQ(query("HL1", 0.2f), "");
+    EXPECT_EQ(received("AHL1"), 4);  // Retry sends exactly one more line
+    EXPECT_EQ(boxes.beeps(), 8);
+  }
+  // The port was reopened after each box and still works.
+  line.clear_faults();
+  EXPECT_EQ(query("HL1", 0.2f), "9000");
+}
+
+TEST_F(Exchange, RetryThatSucceedsReturnsTheReply) {
+  line.add_fault(fault(FaultKind::silent, "HL1", 3));
+  ScriptedBoxes boxes;
+  boxes.answer("Time-Out Error", platform::kRetry);
+  EXPECT_EQ(query("HL1", 0.2f), "9000");
+  EXPECT_EQ(link_error(), "");
+}
+
+TEST_F(Exchange, AttemptCountsOfTransact) {
+  line.add_fault(fault(FaultKind::silent, "HL1", -1));
+  EXPECT_EQ(transact("HL1", 0.04f, 0, "A"), "");  // no box
+  EXPECT_EQ(received("AHL1"), 1);
+  EXPECT_FALSE(link_error().empty());
+  ScriptedBoxes boxes;
+  boxes.answer("Time-Out Error", platform::kIgnore);
+  transact("HL1", 0.04f, 1, "A");
+  EXPECT_EQ(received("AHL1"), 2);
+  EXPECT_EQ(boxes.shown().size(), 1u);
+}
+
+TEST_F(Exchange, AbortEndsTheProgram) {
+  line.add_fault(fault(FaultKind::silent, "HL1", -1));
+  zelm_test::EndProgramTrap trap;
+  ScriptedBoxes boxes;
+  boxes.answer("Time-Out Error", platform::kAbort);
+  EXPECT_THROW(query("HL1", 0.04f), zelm_test::ProgramEnded);
+}
+
+// Junk is removed; what is left is judged by the ordinary rules.
+TEST_F(Exchange, JunkIsRemovedAndTheRestJudged) {
+  line.add_fault(fault(FaultKind::junk, "HL1", 1, [](sim::Fault& f) { f.text = std::string("\x10\x7F\t", 3); }));
+  EXPECT_EQ(query("HL1", 0.2f), "9000");
+  EXPECT_EQ(link_error(), "");
+
+  line.add_fault(fault(FaultKind::error, "LL1", 1, [](sim::Fault& f) { f.text = std::string("!\x1B" "E"); }));
+  EXPECT_EQ(send_and_read("ALL1", 0.2f), "!E");
+  EXPECT_EQ(link_error(), "Zelm Error:\"!E\" in response to \"ALL1\"");
+  set_link_error("");
+
+  line.add_fault(fault(FaultKind::junk, "FS1", 1, [](sim::Fault& f) { f.text = "\x10"; }));
+  line.add_fault(fault(FaultKind::cut_line, "FS1", 1, [](sim::Fault& f) { f.keep = 4; }));
+  EXPECT_EQ(send_and_read("AFS1", 0.04f), "100");
+  EXPECT_NE(link_error().find("Time-Out Error"), std::string::npos);
+  EXPECT_NE(link_error().find("Received: \"100\""), std::string::npos);
+  EXPECT_EQ(junk_list(std::string("a\x10\x01\xFF" "b", 5)), " [2]0x10 [4]0xFF");
+  EXPECT_EQ(junk_list("OK\r"), "");
+}
+
+TEST_F(Exchange, SendExpectOkWantsExactlyOk) {
+  line.add_fault(fault(FaultKind::error, "HL1", 2, [](sim::Fault& f) { f.text = "ok"; }));
+  ScriptedBoxes boxes;
+  boxes.answer("Expected", platform::kRetry).answer("Expected", platform::kCancel);
+  EXPECT_FALSE(send_expect_ok("HL1100", 0.2f));
+  ASSERT_EQ(boxes.shown().size(), 2u);
+  EXPECT_EQ(boxes.shown()[0].text, "Sent    :HL1100\r\nExpected:\"OK\"\r\nReceived:\"ok\"");
+  EXPECT_EQ(boxes.shown()[0].style, platform::kRetryCancel);
+  EXPECT_EQ(received("AHL1100"), 2);
+  EXPECT_TRUE(send_expect_ok("HL1100", 0.2f));
+  EXPECT_EQ(line.unit('A').param("HL1"), "100");
+}
+
+TEST_F(Exchange, OnlyTheResponsiveQueryServesTheWindowSystem) {
+  line.add_fault(fault(FaultKind::delay, "HL1", 2, [](sim::Fault& f) { f.ms = 120; }));
+  bool fired = false;
+  QTimer::singleShot(10, [&] { fired = true; });
+  EXPECT_EQ(query("HL1", 0.2f), "9000");
+  EXPECT_FALSE(fired);
+  QElapsedTimer clock;
+  clock.start();
+  while (!fired && clock.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  ASSERT_TRUE(fired);
+
+  fired = false;
+  bool responsive_inside = false;
+  QTimer::singleShot(10, [&] {
+    fired = true;
+    responsive_inside = responsive_flag();
+  });
+  EXPECT_EQ(query_responsive("HL1", 0.2f), "9000");
+  EXPECT_TRUE(fired);
+  EXPECT_TRUE(responsive_inside);
+  EXPECT_FALSE(responsive_flag());
+}
+
+TEST_F(Exchange, PipelinedPairIgnoresTheErrorText) {
+  set_link_error("stop");
+  send_no_reply("XC0");
+  std::string data = read_reply(0.01f);
+  EXPECT_FALSE(data.empty());
+  EXPECT_NE(data[0], '!');
+  EXPECT_EQ(link_error(), "stop");
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_EQ(read_reply(0.01f), "!TIME-OUT:");
+  EXPECT_GE(clock.elapsed(), 3990);
+  EXPECT_EQ(link_error(), "stop");
+}
+
+// A port that goes away is a failed attempt with its own text, never a crash;
+// the reopen after the box fails too and says so.
+TEST_F(Exchange, VanishedPortIsAFailedAttempt) {
+  line.add_fault(fault(FaultKind::disconnect, "HL1", -1));
+  ScriptedBoxes boxes;
+  boxes.answer("", platform::kIgnore).answer("", platform::kRetry).answer("", platform::kIgnore);
+  EXPECT_EQ(query("HL1", 0.04f), "");
+  EXPECT_NE(link_error().find("Port Error"), std::string::npos) << link_error();
+  EXPECT_NE(link_error().find("reopening failed"), std::string::npos) << link_error();
+  query("LL1", 0.04f);
+  ASSERT_EQ(boxes.shown().size(), 3u);
+  EXPECT_NE(boxes.shown()[2].text.find("reopening failed"), std::string::npos) << boxes.shown()[2].text;
+  EXPECT_NE(link_error().find("Port Error"), std::string::npos);
+}
+
+}  // namespace
