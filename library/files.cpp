@@ -120,6 +120,11 @@ int open_file_raw(const std::string& path, file_mode mode, FileError* error, boo
   auto f = std::make_unique<OpenFile>();
   f->mode = mode;
   f->path = path;
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    set_error(error, EISDIR);
+    return 0;
+  }
   errno = 0;
   f->stream = (replace_whole && mode == file_mode_output) ? open_replacement(path, f->temp_path)
                                                           : std::fopen(path.c_str(), flags);
@@ -127,6 +132,9 @@ int open_file_raw(const std::string& path, file_mode mode, FileError* error, boo
     set_error(error, errno ? errno : EIO);
     return 0;
   }
+  // Lines go out as they are printed, with no hidden buffer that a failed
+  // write could leave behind to be written twice on a retry.
+  if (mode != file_mode_input) std::setvbuf(f->stream, nullptr, _IONBF, 0);
   f->number = number;
   OpenFile* raw = f.get();
   // A fatal end keeps what was written to ordinary files and never lets a

@@ -73,7 +73,8 @@ std::string time_out_text(const std::string& line, float t, const std::string& r
 
 std::string port_error_text(const std::string& line, const std::string& what) {
   std::string name = g_port ? port_name(*g_port) : "the serial port";
-  return "Port Error: Message: \"" + line + "\"\r\n" + name + ": " + what;
+  std::string head = line.empty() ? "Port Error:" : "Port Error: Message: \"" + line + "\"";
+  return head + "\r\n" + name + ": " + what;
 }
 
 // Closes and reopens the link's port at the stored baud; "" or the error.
@@ -127,6 +128,18 @@ std::string open_link_port(platform::SerialPort& port) {
 }
 
 int16_t untransmitted_count(platform::SerialPort& port) { return static_cast<int16_t>(port.OutBufferCount()); }
+
+int waiting_count() { return g_port ? g_port->InBufferCount() : 0; }
+
+std::string read_waiting() {
+  if (!g_port) return "";
+  try {
+    return read_available(*g_port);
+  } catch (const platform::PortError& e) {
+    g_error += port_error_text("", e.what());
+    return "";
+  }
+}
 
 const std::string& link_error() { return g_error; }
 void set_link_error(const std::string& text) { g_error = text; }

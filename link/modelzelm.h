@@ -33,6 +33,13 @@ std::string open_link_port(platform::SerialPort& port);
 // Characters written and not yet sent.
 int16_t untransmitted_count(platform::SerialPort& port);
 
+// Direct reads of the link's port, for programs that take a data stream or
+// several units' replies themselves: the count of characters waiting and a
+// read that takes all of them. Without a port, or when the port fails, they
+// give 0 and ""; a failure also records its text in link_error.
+int waiting_count();
+std::string read_waiting();
+
 // --- Exchange state ---
 
 // The current exchange's error text; "" when there is none. While it is not

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "library/hexstr.h"
 #include "library/number_text.h"
 #include "link/command_set.h"
 #include "link/numeric.h"
@@ -241,6 +242,15 @@ std::array<std::string, 5> module_record_names(std::string_view module, bool plu
   }
   if (module == module_code::kRuxe) names[3] = "GGain";
   return names;
+}
+
+std::string rpn_record(const std::string& rpn) { return library::text_to_hex(rpn, kRpnCharacters, ""); }
+
+std::string rpn_from_record(const std::string& reply) {
+  if (!library::is_hex_text(reply) || reply.size() % 2 != 0) return "";
+  std::string text = library::hex_to_ascii(reply, false);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
 }
 
 }  // namespace record

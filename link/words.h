@@ -252,6 +252,13 @@ inline constexpr int kRpnMaxLength = 11;
 std::string module_record_format(std::string_view module, bool plus_edition);
 // Names of the module record's fields; "" for a field that is not shown.
 std::array<std::string, 5> module_record_names(std::string_view module, bool plus_edition);
+// The "@B" value of a calculated channel: 12 character codes, "00" past the
+// string's end (the caller keeps the string to 11 characters).
+std::string rpn_record(const std::string& rpn);
+// The RPN string of a calculated channel's record: the characters up to the
+// first code outside 32 to 126, trailing blanks removed. A reply that is not
+// hex text gives "".
+std::string rpn_from_record(const std::string& reply);
 }  // namespace record
 
 // Memory areas that the memory dump reads, 16 bytes per "mm" query.

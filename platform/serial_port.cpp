@@ -21,6 +21,13 @@ namespace platform {
 
 namespace {
 
+// Gives up the exclusive use before closing: a pseudo-terminal keeps the
+// flag while its other side is open, so a reopen (Retry) would be refused.
+void close_device(int fd) {
+  ::ioctl(fd, TIOCNXCL);
+  ::close(fd);
+}
+
 // A pseudo-terminal refuses modem-control and rate requests; those refusals
 // are not errors of the link.
 bool refused_by_device(int err) { return err == ENOTTY || err == EINVAL || err == EIO; }
@@ -73,7 +80,7 @@ SerialPort::SerialPort() = default;
 SerialPort::~SerialPort() {
   if (fd_ >= 0) {
     unregister_closer(this);
-    ::close(fd_);
+    close_device(fd_);
   }
 }
 
@@ -97,7 +104,7 @@ void SerialPort::setPortOpen(bool open) {
   }
   if (!open) {
     unregister_closer(this);
-    ::close(fd_);
+    close_device(fd_);
     fd_ = -1;
     return;
   }
@@ -124,7 +131,7 @@ void SerialPort::setPortOpen(bool open) {
   apply_line_settings();
   apply_modem_lines();
   register_closer(this, [this] {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) close_device(fd_);
     fd_ = -1;
   });
 }

@@ -250,6 +250,9 @@ std::string Instrument::start() {
     throw std::runtime_error("no pseudo-terminal available");
   }
   std::string path = ::ptsname(master);
+  // Raw mode from the start, for hosts that do not set it; the terminal
+  // keeps it between opens. The slave is not held open: data sent while no
+  // host has it open is lost, as on a real line.
   int slave = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (slave < 0 || wake < 0) {
@@ -263,11 +266,11 @@ std::string Instrument::start() {
     ::cfmakeraw(&tio);
     ::tcsetattr(slave, TCSANOW, &tio);
   }
+  ::close(slave);
   ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
   {
     std::lock_guard lock(mutex_);
     master_ = master;
-    slave_ = slave;
     wake_ = wake;
     slave_path_ = path;
     started_ = Clock::now();
@@ -300,10 +303,8 @@ std::string Instrument::slave_path() const {
 
 void Instrument::close_line() {
   std::lock_guard lock(mutex_);
-  for (int* fd : {&master_, &slave_}) {
-    if (*fd >= 0) ::close(*fd);
-    *fd = -1;
-  }
+  if (master_ >= 0) ::close(master_);
+  master_ = -1;
   // The wake descriptor stays until the thread is joined; stop() and
   // start() close it then.
   if (!thread_.joinable() && wake_ >= 0) {
@@ -328,7 +329,7 @@ void Instrument::serve() {
         if (!serving_) return;  // disconnected
       }
     } else if (fds[0].revents & (POLLHUP | POLLERR)) {
-      ::poll(nullptr, 0, 5);  // no reader on the far side yet: do not spin
+      ::poll(nullptr, 0, 2);  // no host has the line open: do not spin
     }
     send_stream_records();
   }
@@ -380,18 +381,25 @@ bool Instrument::run_plan(const Plan& plan) {
 }
 
 bool Instrument::write_all(std::string_view bytes) {
+  if (!host_present()) return true;  // no host has the line open: the bytes are lost
   while (!bytes.empty()) {
     ssize_t n = ::write(master_, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<size_t>(n));
       continue;
     }
+    if (n < 0 && errno == EIO) return true;  // no host on the line: the bytes are lost
     if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
     pollfd fds[2] = {{master_, POLLOUT, 0}, {wake_, POLLIN, 0}};
     ::poll(fds, 2, 100);
     if (stopping_) return false;
   }
   return true;
+}
+
+bool Instrument::host_present() const {
+  pollfd p{master_, POLLOUT, 0};
+  return !(::poll(&p, 1, 0) == 1 && (p.revents & POLLHUP));
 }
 
 // Each character goes out when it would have been fully received on a

@@ -106,6 +106,7 @@ class Instrument {
   void take_input(const char* data, size_t size, std::string& pending);
   bool run_plan(const Plan& plan);
   bool write_all(std::string_view bytes);
+  bool host_present() const;  // a host has the slave side open
   bool write_paced(std::string_view bytes);
   void send_stream_records();
   int next_record_wait_ms() const;
@@ -123,7 +124,6 @@ class Instrument {
   std::string slave_path_;
 
   int master_ = -1;
-  int slave_ = -1;  // held open so that the line stays up between host opens
   int wake_ = -1;   // eventfd that stop() signals
   std::thread thread_;
   std::atomic<bool> stopping_{false};

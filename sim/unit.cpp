@@ -394,9 +394,15 @@ Reply Unit::on_filter(std::string_view rest, Clock::time_point) {
 // volts at full scale, driving channel, mA mode.
 Reply Unit::on_analog(std::string_view rest, Clock::time_point) {
   const KeyDef& def = *find_key(current_key_);
-  if (!rest.empty() || !(is_plus() && plus_analog_record_)) return parameter(def, rest);
-  auto channel = parse_hex(params_.at(std::string(def.key))).value_or(0);
-  return answer(float_hex(0.0f, true) + float_hex(10.0f, true) + to_hex(channel, 2) + "00");
+  if (!(is_plus() && plus_analog_record_)) return parameter(def, rest);
+  if (rest.empty()) {
+    auto channel = parse_hex(params_.at(std::string(def.key))).value_or(0);
+    return answer(float_hex(0.0f, true) + float_hex(10.0f, true) + to_hex(channel, 2) + "00");
+  }
+  // A configuration written from this record sends it back whole: its
+  // channel byte is the source.
+  if (rest.size() == 20 && is_hex(rest)) rest = rest.substr(16, 2);
+  return parameter(def, rest);
 }
 
 // "@A"/"@B" with a channel digit are the channel records; alone they are

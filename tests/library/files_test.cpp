@@ -75,6 +75,10 @@ TEST_F(Files, FileNumbersAreTheFirstFree) {
   FileError e;
   EXPECT_EQ(open_file_raw(path("d"), 12345, &e), 0) << "no mode opens nothing";
   EXPECT_FALSE(std::filesystem::exists(path("d")));
+  std::filesystem::create_directory(path("folder"));
+  e = {};
+  EXPECT_EQ(open_file_raw(path("folder"), file_mode_input, &e), 0) << "a folder is no file";
+  EXPECT_NE(e.number, 0);
 }
 
 TEST_F(Files, OpenFileStripsQuotesAndAsksOnFailure) {

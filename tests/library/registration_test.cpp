@@ -36,7 +36,7 @@ class NewVersion : public zelm_test::TempEnv {
   void set_list(const std::string& list) { store::set("QEL-Shared", "Directories", "Newer-Version-Directory", list); }
   std::string list() { return store::get("QEL-Shared", "Directories", "Newer-Version-Directory", "<absent>"); }
   std::string version(int major, int minor) { return "version" + std::to_string(major) + "." + std::to_string(minor); }
-  const std::vector<std::string> no_args_;
+  const std::vector<std::string> no_args_{};
 };
 
 TEST_F(NewVersion, NewerReleaseAsksOlderOrEqualDoesNot) {

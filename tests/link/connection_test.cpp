@@ -6,7 +6,9 @@
 
 #include "library/program_info.h"
 #include "link/connection.h"
+#include "library/hexstr.h"
 #include "link/frm_commzelm.h"
+#include "link/frm_id.h"
 #include "link/modelzelm.h"
 #include "link/szelm.h"
 #include "platform/settings_store.h"
@@ -175,6 +177,43 @@ TEST_F(Connection, SetupDialogAbortEndsTheProgram) {
   frm_commzelm dialog;
   dialog.show_modeless();
   EXPECT_THROW(dialog.btn_abort_click(), zelm_test::ProgramEnded);
+}
+
+// Two units on one line: the chooser disconnects, and Exit connects to the
+// chosen unit and sets the byte order of its records.
+TEST_F(Connection, UnitIdChooserMovesToAnotherUnitOnTheLine) {
+  line.add_unit('b', sim::Edition::plus, {"RONK", "NONE", "CALC"});
+  connect_instrument();
+  EXPECT_EQ(version_reply(), "Model Z32A v7.5");
+  bool open_while_shown = true;
+  when_shown<frm_id>([&](frm_id* w) {
+    open_while_shown = is_connected();
+    EXPECT_EQ(w->ls_id->count(), 52);
+    EXPECT_EQ(w->ls_id->currentRow(), 0);
+    frm_commzelm::select_list_item(w->ls_id, "b");
+    w->btn_exit->click();
+  });
+  frm_id chooser;
+  chooser.show_modal();
+  EXPECT_FALSE(open_while_shown);
+  EXPECT_EQ(unit_id(), "b");
+  EXPECT_TRUE(is_connected());
+  EXPECT_EQ(version_reply(), "Model Z32+ v1.05");
+  EXPECT_TRUE(library::hex_byte_swap());
+  EXPECT_EQ(channel_module_type(2), "NONE");
+  EXPECT_EQ(query("VR", 0.2f), "Model Z32+ v1.05");
+  EXPECT_EQ(received("bVR"), 2);
+
+  int row = -1;
+  when_shown<frm_id>([&](frm_id* w) {
+    row = w->ls_id->currentRow();
+    frm_commzelm::select_list_item(w->ls_id, "A");
+    w->btn_exit->click();
+  });
+  chooser.show_modal();
+  EXPECT_EQ(row, 27);
+  EXPECT_EQ(version_reply(), "Model Z32A v7.5");
+  EXPECT_FALSE(library::hex_byte_swap());
 }
 
 }  // namespace

@@ -194,6 +194,20 @@ TEST_F(Exchange, PipelinedPairIgnoresTheErrorText) {
   EXPECT_EQ(link_error(), "stop");
 }
 
+TEST_F(Exchange, DirectReadsTakeWhatWaits) {
+  send_no_reply("VR");
+  QElapsedTimer clock;
+  clock.start();
+  while (waiting_count() < 16 && clock.elapsed() < 1000) link_port()->wait_readable(10);
+  EXPECT_EQ(waiting_count(), 16);
+  EXPECT_EQ(read_waiting(), "Model Z32A v7.5\r");
+  EXPECT_EQ(waiting_count(), 0);
+  disconnect_instrument();
+  EXPECT_EQ(waiting_count(), 0);
+  EXPECT_EQ(read_waiting(), "");
+  EXPECT_EQ(link_error(), "");
+}
+
 // A port that goes away is a failed attempt with its own text, never a crash;
 // the reopen after the box fails too and says so.
 TEST_F(Exchange, VanishedPortIsAFailedAttempt) {

@@ -128,6 +128,11 @@ TEST(Words, ModulesAndRecords) {
   EXPECT_EQ(record::module_record_names("SOPT", false)[4], "Cal Flags Copy");
   EXPECT_EQ(record::module_record_names("ROMB", false)[4], "");
   EXPECT_EQ(record::module_record_names("RUXE", false)[3], "GGain");
+  EXPECT_EQ(record::rpn_record("A"), "410000000000000000000000");
+  EXPECT_EQ(record::rpn_from_record("410000000000000000000000"), "A");
+  EXPECT_EQ(record::rpn_from_record("41422020"), "AB");
+  EXPECT_EQ(record::rpn_from_record("4G"), "");
+  EXPECT_EQ(record::rpn_from_record(""), "");
 }
 
 }  // namespace

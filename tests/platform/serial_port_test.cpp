@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "tests/support/pty_pair.h"
@@ -47,6 +51,20 @@ TEST_F(SerialPortTest, SecondOpenOfTheSameDeviceFails) {
   EXPECT_THROW(open(second), PortError);
   first.setPortOpen(false);
   EXPECT_NO_THROW(open(second));
+}
+
+// A pseudo-terminal keeps its exclusive flag while the other side is open;
+// left set, it would refuse a user's reopen of the port (root is not stopped).
+TEST_F(SerialPortTest, ClosingGivesUpTheExclusiveUse) {
+  SerialPort port;
+  open(port);
+  port.setPortOpen(false);
+  int fd = ::open(pty.slave_path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  int exclusive = 1;
+  ASSERT_EQ(::ioctl(fd, TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 0);
+  ::close(fd);
 }
 
 TEST_F(SerialPortTest, MissingDeviceIsAnInvalidPortNumber) {

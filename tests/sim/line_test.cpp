@@ -6,6 +6,8 @@
 #include <fstream>
 #include <vector>
 
+#include <unistd.h>
+
 #include "sim/instrument.h"
 #include "tests/sim/host_line.h"
 
@@ -162,6 +164,27 @@ TEST(SimLine, TraceFileHoldsEveryLineWithTimeStamps) {
   for (std::string row; std::getline(in, row);) rows.push_back(row.substr(row.find(' ') + 1));
   EXPECT_EQ(rows, (std::vector<std::string>{"< ACT", "> 32\\r", "< AL1", "> CH1      1.2345 lbs\\x01\\r"}));
   EXPECT_FALSE(line.set_trace_file("/nonexistent-folder/trace.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+// The host's Retry closes and reopens the port: a late reply to the old
+// attempt must not wait in the line for the new one.
+TEST(SimLine, AReplySentWhileNoHostHasTheLineOpenIsLost) {
+  sim::Instrument line;
+  line.add_unit('A');
+  line.add_fault(sim::Fault(sim::FaultKind::delay).for_key("VR").times(1).with_ms(100));
+  std::string path = line.start();
+  {
+    HostLine host(path);
+    host.write("AVR\n");
+    ::usleep(20000);
+  }
+  ::usleep(200000);
+  HostLine again(path);
+  EXPECT_EQ(again.ask("ACT\n"), "32");
 }
 
 }  // namespace

@@ -146,6 +146,8 @@ TEST(SimUnit, AnalogOutputSourcesAndThePlusRecord) {
   EXPECT_EQ(ask(p, "A1"), sim::float_hex(0.0f, true) + sim::float_hex(10.0f, true) + "0200");
   EXPECT_EQ(ask(p, "A201"), "OK");  // set with the 2-digit index still
   EXPECT_EQ(p.param("A2"), "01");
+  EXPECT_EQ(ask(p, "A1" + ask(p, "A2")), "OK");  // or with the whole record
+  EXPECT_EQ(p.param("A1"), "01");
 }
 
 TEST(SimUnit, MemoryReadsSixteenBytesWithSpanTablesInPlace) {
