@@ -2,7 +2,9 @@
 // The simulator's own table of parameter keys: the settings a unit keeps and
 // answers as plain queries and set commands. Keys with behaviour of their own
 // (identity, live data, test mode, keys, calibration, memory, streams) are
-// handled by the unit directly and are not in this table.
+// handled by the unit directly and are not in this table. Every key of the
+// table can be queried and set; the query-only keys are all among the
+// others.
 
 #include <span>
 #include <string_view>

@@ -68,22 +68,23 @@ Unit::Unit(char id, Edition edition, Modules modules)
     : id_(id),
       edition_(edition),
       identity_(edition == Edition::plus ? "Model Z32+ v1.05" : "Model Z32A v7.5"),
+      modules_(std::move(modules)),
       counter_epoch_(Clock::now()),
       display_{"CH1      1.2345 lbs\x01", "CH2     -0.0012 lbs\x02"},
       memory_(make_memory_image(edition == Edition::plus)) {
-  for (int ch = 1; ch <= 3; ++ch) {
-    std::string& code = modules[static_cast<size_t>(ch - 1)];
+  for (const std::string& code : modules_)
     if (!is_known_module(code)) throw std::invalid_argument("unknown module type " + code);
-    modules_[static_cast<size_t>(ch - 1)] = code;
-  }
+  fill_defaults();
+}
+
+// Every parameter of the table, per channel and row, at its default.
+void Unit::fill_defaults() {
   for (const KeyDef& def : key_table()) {
-    int last_channel = def.channel ? 3 : 0;
-    for (int ch = def.channel ? 1 : 0; ch <= last_channel; ++ch) {
-      if (def.last_row == 0) {
-        params_[channel_key(def.key, ch, 0)] = default_value(def, ch, 0);
-        continue;
-      }
-      for (char row = 'A'; row <= def.last_row; ++row) params_[channel_key(def.key, ch, row)] = default_value(def, ch, row);
+    int first = def.channel ? 1 : 0, last = def.channel ? 3 : 0;
+    for (int ch = first; ch <= last; ++ch) {
+      if (def.last_row == 0) params_[channel_key(def.key, ch, 0)] = default_value(def, ch, 0);
+      for (char row = 'A'; def.last_row != 0 && row <= def.last_row; ++row)
+        params_[channel_key(def.key, ch, row)] = default_value(def, ch, row);
     }
   }
 }

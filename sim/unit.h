@@ -101,6 +101,7 @@ class Unit {
   };
   static const Command commands_[];
 
+  void fill_defaults();
   Reply parameter(const KeyDef& def, std::string_view rest);
   std::string default_value(const KeyDef& def, int channel, char row) const;
   int record_width(const KeyDef& def, int channel) const;

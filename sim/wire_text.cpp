@@ -92,7 +92,7 @@ std::optional<double> parse_decimal(std::string_view text) {
 }
 
 std::string format_fixed(double value, int decimals) {
-  char buf[64];
+  char buf[512];  // room for the largest double in fixed notation
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
   if (ec != std::errc()) return "0";
   return std::string(buf, end);

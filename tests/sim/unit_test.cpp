@@ -101,6 +101,12 @@ TEST(SimUnit, LiveDataScaleWithFullScale) {
   u.set_noise(0.001);
   EXPECT_EQ(ask(u, "DX0"), "22.4690,5010.0000,0.0000");
   EXPECT_EQ(ask(u, "DN0"), "-17.5310,4990.0000,0.0000");
+  // Extreme full scales still give numbers; a hand-set text counts as 10000.
+  EXPECT_EQ(ask(u, "FS21e300"), "OK");
+  EXPECT_TRUE(sim::parse_decimal(ask(u, "DC2")).has_value());
+  ASSERT_TRUE(u.set_param("FS2", "junk"));
+  u.set_noise(0);
+  EXPECT_EQ(ask(u, "DC2"), "5000.0000");
 }
 
 TEST(SimUnit, StatusLogicBitsTestModeKeysAndDisplay) {
