@@ -41,7 +41,6 @@ std::string selected_text(const QListWidget* list) {
 
 frm_commzelm::frm_commzelm(QWidget* owner) : library::Form(owner) {
   setWindowTitle("Zelm Communications Setup");
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
   library::set_font(this, "MS Sans Serif", 9.75, 0);
   lb_warn = new QLabel(this);
   lb_warn->setFrameShape(QFrame::Box);
@@ -83,9 +82,9 @@ void frm_commzelm::lay_out() {
     library::set_width(lb_title[i], column);
     library::set_height(lb_title[i], library::text_height(this, "Xg") + m);
     if (i == 0)
-      library::place_below(lb_title[i], lb_warn, library::lr_left, m);
+      library::place_below(lb_title[i], lb_warn, library::lr_left, 1);
     else
-      library::place_right_of(lb_title[i], lb_title[i - 1], library::tb_top, m);
+      library::place_right_of(lb_title[i], lb_title[i - 1], library::tb_top, 1);
     library::set_width(ls_list[i], column - 2 * m);
     library::set_height(ls_list[i], kListRows * library::text_height(this, "Xg") + 2 * m);
     library::place_below(ls_list[i], lb_title[i], library::lr_centre, 0);
@@ -95,9 +94,9 @@ void frm_commzelm::lay_out() {
     library::set_height(b, button_h);
     library::set_width(b, column);
   }
-  library::place_below(btn_abort, ls_list[kParity], library::lr_unchanged, m);
+  library::place_below(btn_abort, ls_list[kParity], library::lr_unchanged, 1);
   library::set_left(btn_abort, library::left(ls_list[kParity]) - m - library::width(btn_abort));
-  library::place_below(btn_continue, ls_list[kUnit], library::lr_unchanged, m);
+  library::place_below(btn_continue, ls_list[kUnit], library::lr_unchanged, 1);
   library::set_left(btn_continue, library::left(ls_list[kUnit]) + library::width(ls_list[kUnit]) + m);
   double frame_h = library::height(this) - library::scale_height(this);
   library::set_height(this, frame_h + library::top(btn_abort) + library::height(btn_abort) + m);

@@ -14,7 +14,6 @@ constexpr int kListRows = 10;
 
 frm_id::frm_id(QWidget* owner) : library::Form(owner) {
   setWindowTitle("Change Zelm ID");
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
   library::set_font(this, "MS Sans Serif", 9.75, 0);
   ls_id = new QListWidget(this);
   btn_exit = new library::CommandButton(this);
@@ -32,7 +31,7 @@ void frm_id::form_load() {
   library::set_height(ls_id, kListRows * row + 2 * m);
   library::set_height(btn_exit, row + 3 * m);
   library::set_width(btn_exit, library::width(ls_id));
-  library::place_below(btn_exit, ls_id, library::lr_left, m);
+  library::place_below(btn_exit, ls_id, library::lr_left, 1);
   library::fit_form(this, btn_exit, ls_id);
   library::centre_on_screen(this);
   ls_id->clear();

@@ -5,6 +5,7 @@
 
 #include "link/modelzelm.h"
 #include "link/szelm.h"
+#include "platform/clock.h"
 #include "tests/link/sim_line.h"
 #include "tests/support/scripted_boxes.h"
 
@@ -67,6 +68,22 @@ TEST_F(Exchange, WaitsAreStretchedByTheBaudRate) {
   EXPECT_DOUBLE_EQ(reply_wait_seconds(0.01f, 4), 4);
   ASSERT_TRUE(set_baud("300"));
   EXPECT_NEAR(reply_wait_seconds(0.2f, 0.1), 25.6, 1e-5);
+}
+
+// A wait across the wrap of the 32-bit millisecond clock ends on time.
+TEST_F(Exchange, WaitEndsAcrossTheClockWrap) {
+  line.add_fault(fault(FaultKind::silent, "HL1", -1));
+  uint32_t now = 0xFFFFFFF0u;
+  int reads = 0;
+  platform::set_clock_hook([&] {
+    ++reads;
+    return now++;
+  });
+  send_and_read("AHL1", 0.04f);  // 100 ms: the deadline lies past the wrap
+  platform::set_clock_hook(nullptr);
+  EXPECT_NE(link_error().find("Time-Out Error"), std::string::npos);
+  EXPECT_GE(reads, 100);
+  EXPECT_LT(reads, 110);
 }
 
 TEST_F(Exchange, SilentInstrumentRetriesThenAsks) {
