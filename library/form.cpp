@@ -29,7 +29,7 @@ constexpr Qt::WindowFlags kFixedNoControlBox = Qt::Dialog | Qt::CustomizeWindowH
 constexpr Qt::WindowFlags kFixedWithControlBox = kFixedNoControlBox | Qt::WindowCloseButtonHint;
 }  // namespace
 
-Form::Form(QWidget* owner) : QWidget(owner, kFixedNoControlBox), canvas_(this) {}
+Form::Form(QWidget* owner) : QWidget(owner, kFixedNoControlBox), canvas_(this) { set_fixed_border(true); }
 
 Form::~Form() {
   if (modal_loop_) modal_loop_->quit();

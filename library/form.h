@@ -53,6 +53,9 @@ class Form : public QWidget {
   // A title bar with a close button (the control box); without one the
   // frame cannot close the window.
   void set_control_box(bool on);
+  // A fixed border (the default): the user cannot resize the window, and the
+  // layout kit's sizes become its fixed size.
+  void set_fixed_border(bool on) { setProperty("fixed_border", on); }
   void set_default_button(QAbstractButton* button) { default_button_ = button; }
   void set_cancel_button(QAbstractButton* button) { cancel_button_ = button; }
   QAbstractButton* default_button() const { return default_button_; }

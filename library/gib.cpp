@@ -1,9 +1,14 @@
 #include "library/gib.h"
 
+#include <QLineEdit>
+#include <QPointer>
 #include <cmath>
 #include <optional>
 
+#include "library/frm_gib.h"
 #include "library/number_text.h"
+#include "library/numbers_dates.h"
+#include "platform/boxes.h"
 
 namespace library {
 
@@ -52,5 +57,114 @@ std::string check_number_text(const std::string& text, float& value, int32_t rul
   value = x;
   return {};
 }
+
+// ---- Number entry wrappers --------------------------------------------------
+
+namespace {
+
+bool is_partial_number(const std::string& text) {
+  static const char* const kPartial[] = {"", "+", "-", ".", "+.", "-."};
+  for (const char* p : kPartial)
+    if (text == p) return true;
+  return false;
+}
+
+// The box's own Visible and Enabled settings, whatever its window shows.
+bool shown_and_enabled(const QLineEdit* box) {
+  bool visible = box->parentWidget() ? box->isVisibleTo(box->parentWidget()) : box->isVisible();
+  return visible && !box->testAttribute(Qt::WA_ForceDisabled);
+}
+
+bool validate(QLineEdit* box, float& value, int32_t rule, bool partial_passes) {
+  std::string text = box->text().toLatin1().toStdString();
+  if (partial_passes && is_partial_number(text)) return true;
+  std::string message = check_number_text(text, value, rule, "");
+  if (!message.empty() && shown_and_enabled(box)) {
+    platform::message_box(message, platform::kOkOnly | platform::kIconExclamation, "Input error");
+    box->setFocus(Qt::OtherFocusReason);
+  }
+  return message.empty();
+}
+
+}  // namespace
+
+bool validate_number_box(QLineEdit* box, float& value, int32_t rule) { return validate(box, value, rule, false); }
+
+bool validate_number_entry(QLineEdit* box, float& value, int32_t rule) { return validate(box, value, rule, true); }
+
+// ---- The general message box -----------------------------------------------------
+
+namespace {
+
+bool box_shown = false;
+bool has_title = false;
+// Where a modal call waiting on the shown box takes its result from when
+// the box closes; a nested box closing it must not hand it its own result.
+int* waiting_result = nullptr;
+
+MessageBoxResponder& responder() {
+  static MessageBoxResponder r;
+  return r;
+}
+
+frm_gib& window() {
+  static QPointer<frm_gib> instance;
+  if (!instance) instance = new frm_gib;  // lives as long as the program
+  return *instance;
+}
+
+}  // namespace
+
+void set_message_box_responder(MessageBoxResponder r) { responder() = std::move(r); }
+
+bool message_box_has_title() { return has_title; }
+
+void close_message_box() {
+  if (!box_shown) return;
+  box_shown = false;
+  if (waiting_result) {
+    *waiting_result = window().gmb_ret();
+    waiting_result = nullptr;
+  }
+  window().unload();
+}
+
+int show_message_box(const std::string& prompt, std::string& buttons, int32_t style, const std::string& title,
+                     std::string& font_name, double wait, int32_t min_size, int32_t max_size) {
+  if (box_shown) close_message_box();
+  if (font_name.empty()) font_name = "Courier New";
+  if (wait != 0) buttons.clear();
+  has_title = !title.empty();
+  const bool non_modal = style & mb_non_modal;
+  if (auto& r = responder()) {
+    int answer = r({normalise_prompt(prompt), buttons, style, title, font_name, wait, min_size, max_size});
+    return non_modal ? -1 : answer;
+  }
+  frm_gib& w = window();
+  w.gmb_init(prompt, buttons, style, title, font_name, wait, min_size, max_size);
+  box_shown = true;
+  if (non_modal) {
+    w.show_modeless();
+    pause_ms(0);
+    return -1;
+  }
+  int result = -1;
+  waiting_result = &result;
+  w.show_modal();
+  if (waiting_result == &result) {  // unloaded without close_message_box
+    waiting_result = nullptr;
+    box_shown = false;
+    result = w.gmb_ret();
+  }
+  return result;
+}
+
+int show_message_box(const std::string& prompt, const std::string& buttons, int32_t style, const std::string& title,
+                     const std::string& font_name, double wait, int32_t min_size, int32_t max_size) {
+  std::string b = buttons, f = font_name;
+  return show_message_box(prompt, b, style, title, f, wait, min_size, max_size);
+}
+
+frm_gib* message_box_window() { return &window(); }
 
 }  // namespace library

@@ -13,9 +13,9 @@
 
 #include "library/colour.h"
 #include "library/form.h"
+#include "library/numbers_dates.h"
 #include "library/text_box.h"
 #include "platform/boxes.h"
-#include "platform/clock.h"
 
 namespace library {
 
@@ -55,9 +55,7 @@ double screen_height() { return pixels_to_twips(screen_rect().height()); }
 
 double top(const QWidget* w) { return pixels_to_twips(w->isWindow() ? w->frameGeometry().y() : w->y()); }
 double left(const QWidget* w) { return pixels_to_twips(w->isWindow() ? w->frameGeometry().x() : w->x()); }
-double height(const QWidget* w) {
-  return pixels_to_twips(w->isWindow() ? w->frameGeometry().height() : w->height());
-}
+double height(const QWidget* w) { return pixels_to_twips(w->isWindow() ? w->frameGeometry().height() : w->height()); }
 double width(const QWidget* w) { return pixels_to_twips(w->isWindow() ? w->frameGeometry().width() : w->width()); }
 double scale_width(const QWidget* w) { return pixels_to_twips(w->width()); }
 double scale_height(const QWidget* w) { return pixels_to_twips(w->height()); }
@@ -109,13 +107,13 @@ struct Placement {
   double ref, self, fixed, per_offset;
 };
 constexpr Placement kPlacements[7] = {
-    {0.0, -1.0, 0.0, -1.0},   // above / left of
-    {0.0, 0.0, 1.0, -1.0},    // top / left edges aligned
-    {0.5, -1.0, 0.5, -1.0},   // bottom / right edge at the middle
-    {0.5, -0.5, 0.0, 0.0},    // centred
-    {0.5, 0.0, -0.5, 1.0},    // top / left edge at the middle
-    {1.0, -1.0, -1.0, 1.0},   // bottom / right edges aligned
-    {1.0, 0.0, 0.0, 1.0},     // below / right of
+    {0.0, -1.0, 0.0, -1.0},  // above / left of
+    {0.0, 0.0, 1.0, -1.0},   // top / left edges aligned
+    {0.5, -1.0, 0.5, -1.0},  // bottom / right edge at the middle
+    {0.5, -0.5, 0.0, 0.0},   // centred
+    {0.5, 0.0, -0.5, 1.0},   // top / left edge at the middle
+    {1.0, -1.0, -1.0, 1.0},  // bottom / right edges aligned
+    {1.0, 0.0, 0.0, 1.0},    // below / right of
 };
 
 // The new position on one axis, or nothing for "unchanged". A code outside
@@ -135,11 +133,11 @@ std::optional<double> axis_position(int32_t code, int32_t first, const char* nam
 
 void place_relative(QWidget* control, const QWidget* reference, int32_t lr_code, int32_t tb_code, double lr_offset,
                     double tb_offset) {
-  if (auto y = axis_position(tb_code, tb_above, "JUSTIFTTB", top(reference), height(reference), height(control),
-                             tb_offset))
+  if (auto y =
+          axis_position(tb_code, tb_above, "JUSTIFTTB", top(reference), height(reference), height(control), tb_offset))
     set_top(control, *y);
-  if (auto x = axis_position(lr_code, lr_left_of, "JUSTIFTLR", left(reference), width(reference), width(control),
-                             lr_offset))
+  if (auto x =
+          axis_position(lr_code, lr_left_of, "JUSTIFTLR", left(reference), width(reference), width(control), lr_offset))
     set_left(control, *x);
 }
 
@@ -202,8 +200,7 @@ void fit_form(QWidget* form, const QWidget* a, const QWidget* b) {
   double new_height = (height(form) - scale_height(form)) + bottom + m;
   set_height(form, new_height);
   set_width(form, new_width);
-  platform::do_events();
-  platform::Sleep(0);
+  pause_ms(0);
   busy = false;
 }
 
@@ -257,7 +254,7 @@ double text_width(const QFont& font, const std::string& text) {
 }
 
 double text_height(const QFont& font, const std::string& text) {
-  return pixels_to_twips(QFontMetricsF(font).height() * static_cast<double>(text_lines(text).size()));
+  return pixels_to_twips(QFontMetricsF(font).lineSpacing() * static_cast<double>(text_lines(text).size()));
 }
 
 double text_width(const QWidget* form, const std::string& text) { return text_width(form->font(), text); }

@@ -36,6 +36,8 @@ double screen_width();
 double screen_height();
 
 // ---- Geometry of controls and windows, in twips ----------------------------
+// Inside a widget class QWidget's own width() and height() hide these: call
+// them as library::width(...) there.
 
 double top(const QWidget* w);
 double left(const QWidget* w);
@@ -78,8 +80,8 @@ enum justify_lr : int32_t {
 // Codes are plain numbers at the call: a code outside its table shows
 // "OOPS:JUSTIFTTB=<code>" (or "OOPS:JUSTIFTLR=<code>") and places the
 // control at the reference's own Top (Left).
-void place_relative(QWidget* control, const QWidget* reference, int32_t lr_code, int32_t tb_code,
-                    double lr_offset, double tb_offset);
+void place_relative(QWidget* control, const QWidget* reference, int32_t lr_code, int32_t tb_code, double lr_offset,
+                    double tb_offset);
 void place_right_of(QWidget* control, const QWidget* reference, int32_t tb_code, double lr_offset);
 void place_below(QWidget* control, const QWidget* reference, int32_t lr_code, double tb_offset);
 

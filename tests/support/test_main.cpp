@@ -1,12 +1,14 @@
 // Test main: an offscreen QApplication for every test program, and the
 // platform boxes answered by the scripted responder (an unscripted box fails
-// the test instead of waiting for a person).
+// the test instead of waiting for a person), and so is the suite's own
+// general message box.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <cstdlib>
 
 #include "tests/support/scripted_boxes.h"
+#include "tests/support/scripted_messages.h"
 
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -14,5 +16,6 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::AddGlobalTestEnvironment(new zelm_test::BoxGuardEnvironment);
+  ::testing::AddGlobalTestEnvironment(new zelm_test::MessageBoxGuardEnvironment);
   return RUN_ALL_TESTS();
 }

@@ -1,0 +1,101 @@
+#include "library/wait.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <cmath>
+#include <vector>
+
+#include "library/colour.h"
+#include "library/frm_wait.h"
+#include "library/layout_kit.h"
+
+namespace {
+
+using namespace library;
+
+class WaitBox : public ::testing::Test {
+ protected:
+  ~WaitBox() override { set_wait_box_exchange(nullptr); }
+  std::vector<std::pair<std::string, double>> sent;
+};
+
+TEST_F(WaitBox, CommandIsSentOnceWhileThePieTurns) {
+  std::vector<double> angles;
+  set_wait_box_exchange([&](const std::string& cmd, double timeout) {
+    sent.emplace_back(cmd, timeout);
+    frm_wait* w = wait_box_window();
+    EXPECT_TRUE(w && w->isVisible());
+    EXPECT_TRUE(w && w->btn_ok->isHidden());
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 700) {  // the reply is slow; the pie keeps turning
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
+      if (angles.empty() || angles.back() != w->pie_angle()) angles.push_back(w->pie_angle());
+    }
+    return std::string("OK");
+  });
+  EXPECT_EQ(show_wait_box("Analog Output Adjustment", "Please wait while the analog outputs are adjusted", "RS"), "OK");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].first, "RS");
+  EXPECT_EQ(sent[0].second, 60);
+  EXPECT_GE(angles.size(), 4u);  // the pie ticked every 100 ms during the wait
+  EXPECT_EQ(wait_box_window(), nullptr);
+}
+
+TEST_F(WaitBox, PieErasesFirstThenGrowsByTwentieths) {
+  std::vector<QImage> frames;
+  QPointF centre;
+  double radius = 0;
+  set_wait_box_exchange([&](const std::string&, double) {
+    frm_wait* w = wait_box_window();
+    centre = w->pie_centre();
+    radius = w->pie_radius();
+    double last = w->pie_angle();
+    QElapsedTimer t;
+    t.start();
+    while (frames.size() < 2 && t.elapsed() < 2000) {
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
+      if (w->pie_angle() != last) {
+        last = w->pie_angle();
+        frames.push_back(w->canvas().image().copy());
+      }
+    }
+    return std::string("OK");
+  });
+  show_wait_box("Calibrate", "Step 1", "CL1");
+  ASSERT_EQ(frames.size(), 2u);
+  QColor text = button_text_colour();
+  // A point inside the pie at an angle (counter-clockwise from 3 o'clock).
+  auto at = [&](const QImage& img, double degrees) {
+    double a = degrees * M_PI / 180, r = 0.6 * radius;
+    return img.pixelColor(twips_to_pixels(centre.x() + r * std::cos(a)), twips_to_pixels(centre.y() - r * std::sin(a)));
+  };
+  EXPECT_NE(at(frames[0], 9), text);  // the first tick erases the pie area
+  EXPECT_EQ(at(frames[1], 9), text);  // then one twentieth of a turn
+  EXPECT_NE(at(frames[1], 90), text);
+}
+
+TEST_F(WaitBox, WithoutACommandItShowsOkAndSendsNothing) {
+  bool still_up = false;
+  QTimer::singleShot(400, [&] {
+    frm_wait* w = wait_box_window();
+    ASSERT_NE(w, nullptr);
+    still_up = w->isVisible() && w->btn_ok->isVisible() && !w->tmr_timer.isActive() && !w->tmr_timer2.isActive();
+    // The button is centred on a client area that follows the prompt alone.
+    EXPECT_NEAR(left(w->btn_ok) + width(w->btn_ok) / 2, scale_width(w) / 2, 15);
+    EXPECT_LT(left(w->btn_ok), 0);  // a short prompt: the button is cut at both sides
+    w->btn_ok->click();
+  });
+  set_wait_box_exchange([&](const std::string& cmd, double t) {
+    sent.emplace_back(cmd, t);
+    return std::string("reply");
+  });
+  show_wait_box("Unable to Edit", "No", "");
+  EXPECT_TRUE(still_up);
+  EXPECT_TRUE(sent.empty());
+}
+
+}  // namespace
