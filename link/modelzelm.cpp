@@ -5,6 +5,7 @@
 #include "library/files.h"
 #include "library/number_text.h"
 #include "library/text_values.h"
+#include "library/wait.h"
 #include "link/numeric.h"
 #include "link/rs232.h"
 #include "link/szelm.h"
@@ -112,6 +113,9 @@ void apply_port_settings(platform::SerialPort& port, const std::string& text) { 
 std::string open_link_port(platform::SerialPort& port) {
   g_port = &port;
   g_error.clear();
+  // The wait box sends its one long command through the responsive exchange.
+  library::set_wait_box_exchange(
+      [](const std::string& command, double t) { return query_responsive(command, static_cast<float>(t)); });
   try {
     port.setCommPort(port_number());
     apply_port_settings(port, baud_text() + "," + parity_bits() + ",1");
