@@ -64,6 +64,7 @@ BENCHMARK(BM_QueryEc0)->Arg(38400)->Arg(115200)->UseRealTime()->Unit(benchmark::
 // Prints the ratio of each run beside the library's own table.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {

@@ -5,6 +5,7 @@
 #include "library/files.h"
 #include "library/number_text.h"
 #include "library/text_values.h"
+#include "library/wait.h"
 #include "link/numeric.h"
 #include "link/rs232.h"
 #include "link/szelm.h"
@@ -42,17 +43,24 @@ bool take_line_end(std::string& reply) {
   return true;
 }
 
-// Waits for one complete line on the link's port, serving window events
-// while responsive; sleeps (ending early when input arrives) on the passes
-// where pass % 50 == sleep_pass.
-bool wait_for_line(platform::SerialPort& port, double seconds, int sleep_pass, std::string& reply) {
+// Waits for one complete line on the link's port. Each pass reads the clock,
+// then serves window events while responsive and sleeps on the passes where
+// pass % 50 == sleep_pass (the sleep ends early when input arrives), and
+// reads what waits; a bare read takes the input before it yields and sleeps.
+enum class PassOrder { yield_then_read, read_then_yield };
+
+bool wait_for_line(platform::SerialPort& port, double seconds, int sleep_pass, PassOrder order, std::string& reply) {
   Deadline deadline(seconds);
-  for (long pass = 1;; ++pass) {
-    if (deadline.passed()) return false;
+  auto serve = [&](long pass) {
     if (g_responsive) platform::do_events();
     if (pass % kSleepEvery == sleep_pass) port.wait_readable(1);
+  };
+  for (long pass = 1;; ++pass) {
+    if (deadline.passed()) return false;
+    if (order == PassOrder::yield_then_read) serve(pass);
     reply += read_available(port);
     if (take_line_end(reply)) return true;
+    if (order == PassOrder::read_then_yield) serve(pass);
   }
 }
 
@@ -99,9 +107,11 @@ int ask_after_failures() {
 
 }  // namespace
 
+// Never destroyed: at exit the process releases the device, while a
+// destructor could run after the registry of closers it would unregister from.
 platform::SerialPort& link_serial_port() {
-  static platform::SerialPort port;
-  return port;
+  static platform::SerialPort* port = new platform::SerialPort;
+  return *port;
 }
 
 platform::SerialPort* link_port() { return g_port; }
@@ -112,6 +122,9 @@ void apply_port_settings(platform::SerialPort& port, const std::string& text) { 
 std::string open_link_port(platform::SerialPort& port) {
   g_port = &port;
   g_error.clear();
+  // The wait box sends its one long command through the responsive exchange.
+  library::set_wait_box_exchange(
+      [](const std::string& command, double t) { return query_responsive(command, static_cast<float>(t)); });
   try {
     port.setCommPort(port_number());
     apply_port_settings(port, baud_text() + "," + parity_bits() + ",1");
@@ -170,7 +183,7 @@ std::string send_and_read(const std::string& line, float t) {
   try {
     if (!g_port) throw platform::PortError("the link's port is not open");
     port_write_line(*g_port, line);
-    complete = wait_for_line(*g_port, reply_wait_seconds(t, kExchangeFloor), 1, reply);
+    complete = wait_for_line(*g_port, reply_wait_seconds(t, kExchangeFloor), 1, PassOrder::yield_then_read, reply);
   } catch (const platform::PortError& e) {
     g_error += port_error_text(line, e.what());
     return reply;
@@ -189,33 +202,41 @@ std::string send_and_read(const std::string& line, float t) {
   return reply;
 }
 
+namespace {
+
+// After the silent attempts, the box until the user settles it: Retry
+// reopens the port and makes exactly one more attempt (a failure brings the
+// box back); Ignore reopens it and returns the failed reply, link_error kept.
+// A reopen that fails is itself a failed attempt with its own text.
+std::string ask_until_settled(const std::string& line, float t, std::string reply) {
+  for (;;) {
+    int answer = ask_after_failures();
+    std::string reopen = reopen_link_port();
+    if (answer != platform::kRetry) {
+      if (!reopen.empty()) g_error += "\r\nPort Error: reopening failed: " + reopen;
+      return reply;
+    }
+    g_error.clear();
+    if (!reopen.empty()) {
+      g_error = port_error_text(line, "reopening failed: " + reopen);
+      reply.clear();
+      continue;
+    }
+    reply = send_and_read(line, t);
+    if (g_error.empty()) return reply;
+  }
+}
+
+}  // namespace
+
 std::string transact(const std::string& command, float t, int16_t attempts, const std::string& unit) {
   std::string line = unit + command;
-  int failures = 0;
-  for (;;) {
+  for (int failures = 1;; ++failures) {
     g_error.clear();
     std::string reply = send_and_read(line, t);
     if (g_error.empty()) return reply;
-    ++failures;
     if (attempts == 0) return "";
-    if (failures < attempts) continue;
-    // After the box, Retry makes exactly one more attempt; Ignore returns.
-    for (;;) {
-      int answer = ask_after_failures();
-      std::string reopen = reopen_link_port();
-      if (answer != platform::kRetry) {
-        if (!reopen.empty()) g_error += "\r\nPort Error: reopening failed: " + reopen;
-        return reply;
-      }
-      g_error.clear();
-      if (!reopen.empty()) {
-        g_error = port_error_text(line, "reopening failed: " + reopen);
-        reply.clear();
-        continue;
-      }
-      reply = send_and_read(line, t);
-      if (g_error.empty()) return reply;
-    }
+    if (failures >= attempts) return ask_until_settled(line, t, reply);
   }
 }
 
@@ -249,7 +270,7 @@ std::string read_reply(float t) {
   std::string text;
   try {
     if (!g_port) throw platform::PortError("the link's port is not open");
-    if (wait_for_line(*g_port, reply_wait_seconds(t, kReadFloor), 20, text)) return text;
+    if (wait_for_line(*g_port, reply_wait_seconds(t, kReadFloor), 20, PassOrder::read_then_yield, text)) return text;
   } catch (const platform::PortError& e) {
     return std::string("!PORT ERROR:") + e.what();
   }

@@ -244,6 +244,15 @@ std::array<std::string, 5> module_record_names(std::string_view module, bool plu
   return names;
 }
 
+std::optional<int> analog_output_channel(std::string_view reply) {
+  constexpr size_t kShort = 2, kPlus = 20, kPlusChannelAt = 16;
+  if (reply.size() != kShort && reply.size() != kPlus) return std::nullopt;
+  if (!library::is_hex_text(std::string(reply))) return std::nullopt;
+  auto v = read_hex(reply.substr(reply.size() == kShort ? 0 : kPlusChannelAt, 2), 2);
+  if (!v) return std::nullopt;
+  return static_cast<int>(*v);
+}
+
 std::string rpn_record(const std::string& rpn) { return library::text_to_hex(rpn, kRpnCharacters, ""); }
 
 std::string rpn_from_record(const std::string& reply) {

@@ -245,6 +245,11 @@ inline constexpr const char* kAnalogOutputPlus = "ffbb";  // "A1"/"A2" on the "+
 inline constexpr std::array<const char*, 4> kAnalogOutputPlusNames = {"Volts @ 0", "Volts @ FS", "Driving CHN",
                                                                       "mA Mode"};
 inline constexpr const char* kAnalogOutput = "b";
+// The driving channel index (0 to 2) of an "A1"/"A2" reply in either form:
+// 2 hex digits, or the 20-digit "ffbb" record of a "+" unit (its third
+// field). Nothing for any other reply, so that neither form can end a
+// program that expects the other.
+std::optional<int> analog_output_channel(std::string_view reply);
 inline constexpr int kRpnCharacters = 12;  // "@B" of a CALC channel: 24 hex digits
 inline constexpr int kRpnMaxLength = 11;
 // The module record format: "ffsss" on the "+" edition for amplifiers other

@@ -204,22 +204,46 @@ double Unit::full_scale(int channel) const {
   return fs ? *fs : 10000.0;
 }
 
-double Unit::reading(int channel) {
+// The steady value of a channel, net of its tare.
+double Unit::steady(int channel) {
   if (module_code(channel) == "NONE") return 0.0;
-  std::uniform_real_distribution<double> spread(-1.0, 1.0);
-  double fs = full_scale(channel);
-  return level_[static_cast<size_t>(channel - 1)] * fs + noise_ * fs * spread(noise_source_);
+  size_t i = static_cast<size_t>(channel - 1);
+  return level_[i] * full_scale(channel) - tare_[i];
+}
+
+double Unit::reading(int channel) {
+  std::uniform_real_distribution<double> jitter(-1.0, 1.0);
+  return steady(channel) + spread(channel) * jitter(noise_source_);
 }
 
 double Unit::spread(int channel) {
   return module_code(channel) == "NONE" ? 0.0 : noise_ * std::abs(full_scale(channel));
 }
-double Unit::maximum(int channel) { return held(channel) + spread(channel); }
-double Unit::minimum(int channel) { return held(channel) - spread(channel); }
+double Unit::maximum(int channel) { return steady(channel) + spread(channel); }
+double Unit::minimum(int channel) { return steady(channel) - spread(channel); }
 double Unit::held(int channel) {
-  return module_code(channel) == "NONE" ? 0.0 : level_[static_cast<size_t>(channel - 1)] * full_scale(channel);
+  const auto& h = held_[static_cast<size_t>(channel - 1)];
+  return h ? *h : steady(channel);
 }
-double Unit::tare(int) { return 0.0; }
+double Unit::tare(int channel) { return tare_[static_cast<size_t>(channel - 1)]; }
+
+bool Unit::key_display_bit(int channel, unsigned bit) const {
+  return (parse_hex(params_.at(channel_key("CK", channel, 0))).value_or(0) & bit) != 0;
+}
+
+// Tare (D), Hold (E) and Reset (F) act on every channel as on the front
+// panel, within what each channel's key display byte allows.
+void Unit::press_key(char key) {
+  for (int ch = 1; ch <= 3; ++ch) {
+    size_t i = static_cast<size_t>(ch - 1);
+    if (key == 'D' && !key_display_bit(ch, 0x01)) tare_[i] += steady(ch);
+    if (key == 'E') held_[i] = reading(ch);
+    if (key == 'F') {
+      held_[i].reset();
+      if (!key_display_bit(ch, 0x02)) tare_[i] = 0.0;
+    }
+  }
+}
 
 std::string Unit::three(double (Unit::*pick)(int)) {
   return format_fixed((this->*pick)(1), 4) + "," + format_fixed((this->*pick)(2), 4) + "," +
@@ -261,9 +285,22 @@ Reply Unit::on_current_data(std::string_view rest, Clock::time_point) {
   return answer(format_fixed(reading(channel), 4));
 }
 
+// Firmware up to 7.3 has no "T?": it shows test mode in the low digit of
+// each status byte, with all three lamps lit.
 Reply Unit::on_status(std::string_view rest, Clock::time_point) {
   if (rest != "0") return unknown_key();
-  return answer(to_hex(status_[0], 2) + "," + to_hex(status_[1], 2) + "," + to_hex(status_[2], 2));
+  std::uint8_t lamps = test_mode_ && firmware_version() <= 7.3 ? 0x0F : 0x00;
+  return answer(to_hex(status_[0] | lamps, 2) + "," + to_hex(status_[1] | lamps, 2) + "," +
+                to_hex(status_[2] | lamps, 2));
+}
+
+// The number after " v" in the identity, plus 7 on a "+" edition; 0 when
+// the identity has none.
+double Unit::firmware_version() const {
+  size_t at = identity_.find(" v");
+  auto v = at == std::string::npos ? std::nullopt : parse_decimal(std::string_view(identity_).substr(at + 2));
+  if (!v) return 0.0;
+  return *v + (identity_.size() > 9 && identity_[9] == '+' ? 7.0 : 0.0);
 }
 
 Reply Unit::on_max_data(std::string_view rest, Clock::time_point) {
@@ -308,6 +345,7 @@ Reply Unit::on_io(std::string_view rest, Clock::time_point) {
 Reply Unit::on_key(std::string_view rest, Clock::time_point) {
   if (rest.size() != 1 || rest[0] < 'A' || rest[0] > 'N') return bad_value();
   keys_.push_back(rest[0]);
+  press_key(rest[0]);
   return ok();
 }
 

@@ -110,7 +110,10 @@ class Unit {
   const std::string& module_code(int channel) const { return modules_[static_cast<size_t>(channel - 1)]; }
 
   double full_scale(int channel) const;
+  double steady(int channel);
   double reading(int channel);
+  bool key_display_bit(int channel, unsigned bit) const;
+  void press_key(char key);
   std::int16_t raw_sample(int channel);
   std::uint32_t counter(Clock::time_point now) const;
   // The three channels' values of one data type, comma-separated.
@@ -121,6 +124,7 @@ class Unit {
   double held(int channel);
   double tare(int channel);
   std::uint8_t filter(int channel) const;
+  double firmware_version() const;
 
   Reply on_identity(std::string_view rest, Clock::time_point now);
   Reply on_counter_data(std::string_view rest, Clock::time_point now);
@@ -161,6 +165,8 @@ class Unit {
   int raw_noise_counts_ = 3;
   std::uint32_t counter_base_ = 0x0001E240;
   Clock::time_point counter_epoch_;
+  std::array<double, 3> tare_{};
+  std::array<std::optional<double>, 3> held_;
   std::array<std::uint8_t, 3> status_{};
   std::uint16_t inputs_ = 0;
   std::uint16_t io_override_ = 0;

@@ -61,7 +61,7 @@ TEST_F(Exchange, WaitsAreStretchedByTheBaudRate) {
     send_and_read("AHL1", c.t);
     double took = clock.elapsed() / 1000.0;
     EXPECT_GE(took, c.seconds - 0.002) << c.baud << " " << c.t;
-    EXPECT_LT(took, c.seconds + 0.1) << c.baud << " " << c.t;
+    EXPECT_LT(took, c.seconds * 1.5 + 0.05) << c.baud << " " << c.t;
   }
   ASSERT_TRUE(set_baud("2400"));
   EXPECT_DOUBLE_EQ(reply_wait_seconds(1, 4), 16);

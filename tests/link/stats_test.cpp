@@ -68,9 +68,8 @@ TEST(Stats, ReportDecimalsFollowTheReferenceScaling) {
   struct Case {
     double factor, reference;
     int decimals;
-  } cases[] = {{1, 1, 4},    {10, 1, 3},   {100, 1, 2},  {0.01, 1, 6}, {0, 1, 4},   {1, 0, 4},
-               {1.99, 1, 4}, {2.0, 1, 3},  {-10, 1, 3},  {1e-9, 1, 9}, {1e6, 1, 0}, {1, 0.005, 1},
-               {0.5, 0.005, 2}};
+  } cases[] = {{1, 1, 4},   {10, 1, 3},  {100, 1, 2},  {0.01, 1, 6}, {0, 1, 4},     {1, 0, 4},      {1.99, 1, 4},
+               {2.0, 1, 3}, {-10, 1, 3}, {1e-9, 1, 9}, {1e6, 1, 0},  {1, 0.005, 1}, {0.5, 0.005, 2}};
   for (const Case& c : cases)
     EXPECT_EQ(report_decimals(c.factor, c.reference), c.decimals) << c.factor << " against " << c.reference;
 }

@@ -128,6 +128,11 @@ TEST(Words, ModulesAndRecords) {
   EXPECT_EQ(record::module_record_names("SOPT", false)[4], "Cal Flags Copy");
   EXPECT_EQ(record::module_record_names("ROMB", false)[4], "");
   EXPECT_EQ(record::module_record_names("RUXE", false)[3], "GGain");
+  EXPECT_EQ(record::analog_output_channel("02"), 2);
+  EXPECT_EQ(record::analog_output_channel("00000000412000000201"), 2);
+  EXPECT_EQ(record::analog_output_channel("0"), std::nullopt);
+  EXPECT_EQ(record::analog_output_channel("0G"), std::nullopt);
+  EXPECT_EQ(record::analog_output_channel("000000004120000002"), std::nullopt);
   EXPECT_EQ(record::rpn_record("A"), "410000000000000000000000");
   EXPECT_EQ(record::rpn_from_record("410000000000000000000000"), "A");
   EXPECT_EQ(record::rpn_from_record("41422020"), "AB");

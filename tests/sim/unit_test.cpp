@@ -122,8 +122,12 @@ TEST(SimUnit, StatusLogicBitsTestModeKeysAndDisplay) {
   EXPECT_EQ(ask(u, "T?"), "0");
   EXPECT_EQ(ask(u, "T1"), "OK");
   EXPECT_EQ(ask(u, "T?"), "1");
+  EXPECT_EQ(ask(u, "ST0"), "0C,00,80");  // firmware 7.5 answers "T?" instead
   EXPECT_EQ(ask(u, "T0"), "OK");
   EXPECT_FALSE(u.test_mode());
+  u.set_identity("Model Z30A v7.3");
+  ask(u, "T1");
+  EXPECT_EQ(ask(u, "ST0"), "0F,0F,8F");  // older firmware shows it in the status
   EXPECT_EQ(ask(u, "KYD"), "OK");
   EXPECT_EQ(ask(u, "KYN"), "OK");
   EXPECT_EQ(u.keys_pressed(), (std::vector<char>{'D', 'N'}));
@@ -131,6 +135,22 @@ TEST(SimUnit, StatusLogicBitsTestModeKeysAndDisplay) {
   EXPECT_EQ(u.cal_signal(), 'B');
   EXPECT_EQ(ask(u, "L1"), "CH1      1.2345 lbs\x01");
   EXPECT_EQ(ask(u, "L2").size(), 20u);
+}
+
+TEST(SimUnit, TareHoldAndResetKeysActOnTheReadings) {
+  Unit u('A', sim::Edition::standard, {"RONK", "WEPI", "NONE"});
+  u.set_noise(0);
+  ask(u, "CK201");  // channel 2's Tare key does not tare
+  EXPECT_EQ(ask(u, "KYD"), "OK");
+  EXPECT_EQ(ask(u, "DC0"), "0.0000,-0.0012,0.0000");
+  EXPECT_EQ(ask(u, "DT0"), "1.2345,0.0000,0.0000");
+  u.set_level(1, 0.001);
+  EXPECT_EQ(ask(u, "KYE"), "OK");
+  u.set_level(1, 0.002);
+  EXPECT_EQ(ask(u, "DH0"), "8.7655,-0.0012,0.0000");  // held at 10 - 1.2345
+  EXPECT_EQ(ask(u, "KYF"), "OK");
+  EXPECT_EQ(ask(u, "DC0"), "20.0000,-0.0012,0.0000");  // tare cleared, hold released
+  EXPECT_EQ(ask(u, "DH0"), "20.0000,-0.0012,0.0000");
 }
 
 TEST(SimUnit, CalibrationAndOutputAdjustmentTakeTheirTime) {

@@ -1,0 +1,54 @@
+#pragma once
+// The memory dump window: reads the instrument's RAM, EEPROM and flash, 16
+// bytes per "mm" query, into the text files "memzelm.ram", "memzelm.eeprom"
+// and "memzelm.flash" in the current folder, showing the address being read
+// and the progress. It starts by itself once shown and closes when done;
+// opened without a connection, it connects first and ends the program after.
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+#include <cstdint>
+#include <string>
+
+#include "library/form.h"
+
+namespace zlink {
+
+// One memory area and its dump file.
+struct memory_area {
+  const char* caption;
+  const char* file;
+  int32_t first;
+  int32_t last;
+};
+extern const memory_area kMemoryAreas[3];
+
+// One line of a dump file: the address, the 32 hex digits as received, and
+// each byte as its character (a blank outside 32 to 126).
+std::string memory_dump_line(const std::string& address, const std::string& reply);
+
+class frm_memgrab : public library::Form {
+  Q_OBJECT
+ public:
+  explicit frm_memgrab(QWidget* owner = nullptr);
+
+  library::CommandButton* btn_stop;
+  QLabel* lb_title;
+  QLabel* lb_address;
+  QProgressBar* pb_dump;
+  QTimer* tmr_start;
+
+  // Dumps one area into one file (skipped when the file cannot be opened).
+  void dump_memory_range(const std::string& file, int32_t first, int32_t last);
+
+ protected:
+  void form_load() override;
+
+ private:
+  void run_dump();
+
+  int32_t current_address_ = 0;
+};
+
+}  // namespace zlink
