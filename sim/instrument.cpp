@@ -25,36 +25,31 @@ constexpr size_t line_limit = 1024;
 
 bool is_line_end(char c) { return c == '\r' || c == '\n'; }
 
-// Applies the faults that change the reply's bytes.
+const Fault* first_of(const std::vector<Fault>& faults, FaultKind kind) {
+  auto it = std::find_if(faults.begin(), faults.end(), [kind](const Fault& f) { return f.kind == kind; });
+  return it == faults.end() ? nullptr : &*it;
+}
+
+// The writes of one reply after the faults that change its bytes: junk goes
+// into the middle of the text, a cut line keeps its start without the end,
+// and a split reply goes out in pieces (`pause_ms` apart).
 std::vector<std::string> shape_reply(std::string text, const std::string& end, const std::vector<Fault>& faults,
                                      int& pause_ms) {
+  if (const Fault* junk = first_of(faults, FaultKind::junk))
+    text.insert(text.size() < 2 ? text.size() : text.size() / 2, junk->text.empty() ? "\x10" : junk->text);
   std::string bytes = text + end;
-  int pieces = 1;
-  for (const Fault& f : faults) {
-    switch (f.kind) {
-      case FaultKind::junk: {
-        std::string junk = f.text.empty() ? std::string("\x10") : f.text;
-        text.insert(text.size() < 2 ? text.size() : text.size() / 2, junk);
-        bytes = text + end;
-        break;
-      }
-      case FaultKind::cut_line: {
-        size_t keep = f.keep < 0 ? std::max<size_t>(1, text.size() / 2) : static_cast<size_t>(f.keep);
-        bytes = text.substr(0, std::min(keep, text.size()));
-        break;
-      }
-      case FaultKind::split:
-        pieces = std::max(1, f.pieces);
-        pause_ms = f.ms;
-        break;
-      default:
-        break;
-    }
+  if (const Fault* cut = first_of(faults, FaultKind::cut_line)) {
+    size_t keep = cut->keep < 0 ? std::max<size_t>(1, text.size() / 2) : static_cast<size_t>(cut->keep);
+    bytes = text.substr(0, std::min(keep, text.size()));
+  }
+  size_t pieces = 1;
+  if (const Fault* split = first_of(faults, FaultKind::split)) {
+    pieces = static_cast<size_t>(std::max(1, split->pieces));
+    pause_ms = split->ms;
   }
   std::vector<std::string> out;
-  size_t n = static_cast<size_t>(pieces);
-  size_t size = (bytes.size() + n - 1) / n;
-  for (size_t at = 0; at < bytes.size(); at += std::max<size_t>(size, 1)) out.push_back(bytes.substr(at, size));
+  size_t size = std::max<size_t>(1, (bytes.size() + pieces - 1) / pieces);
+  for (size_t at = 0; at < bytes.size(); at += size) out.push_back(bytes.substr(at, size));
   if (out.empty()) out.emplace_back();
   return out;
 }

@@ -17,6 +17,8 @@
 // out as soon as the line end has arrived, in one write; with a baud rate
 // set, each character takes 10 bit times in each direction, and the reply
 // starts only when the command's last character would have arrived.
+// Bytes sent while no host has the device open are lost, as on a real
+// line, so a host that closes and reopens the port finds no stale reply.
 //
 // Faults (sim/fault.h) apply in the order they were added; each one that
 // matches the unit and the command counts down one of its replies.

@@ -125,6 +125,18 @@ TEST_F(FaultLine, DisconnectClosesTheLine) {
   EXPECT_EQ(again.ask("AVR\n"), "Model Z32A v7.5");
 }
 
+TEST_F(FaultLine, FaultsOnOneCommandCombineWhateverTheirOrder) {
+  line.add_fault(Fault(FaultKind::cut_line).for_key("FS1").times(1).keeping(3));
+  line.add_fault(Fault(FaultKind::junk).for_key("FS1").times(1));
+  line.add_fault(Fault(FaultKind::delay).for_key("FS1").times(1).with_ms(80));
+  HostLine host(line.start());
+  auto t0 = Clock::now();
+  host.write("AFS1\n");
+  EXPECT_EQ(host.read_for(300), "10\x10");  // junk in "10000", cut after 3
+  EXPECT_GE(ms_since(t0), 80);
+  EXPECT_EQ(host.ask("AFS1\n"), "10000");
+}
+
 TEST_F(FaultLine, FaultsParsedFromText) {
   std::string error;
   auto f = sim::parse_fault("split,unit=B,key=HL1,count=4,ms=20,pieces=5", error);

@@ -104,12 +104,19 @@ TEST(SimLine, PacingTakesTenBitTimesPerCharacterBothWays) {
   line.add_unit('A').set_display_line(1, std::string(40, 'x'));
   line.set_baud(9600);
   HostLine host(line.start());
-  // 45 characters: "AL1" and LF out, 40 characters and CR back.
-  auto t0 = Clock::now();
-  std::string reply = host.ask("AL1\n");
-  double ms = ms_since(t0);
-  EXPECT_EQ(reply.size(), 40u);
-  EXPECT_NEAR(ms, 45 * 10 * 1000.0 / 9600, 3.0);  // about 47 ms
+  // 45 characters: "AL1" and LF out, 40 characters and CR back. A busy
+  // machine only adds time, so the quickest of a few exchanges is the
+  // line's own time; none may be quicker than the line allows.
+  const double line_ms = 45 * 10 * 1000.0 / 9600;  // about 47 ms
+  double quickest = 1e9;
+  for (int i = 0; i < 5; ++i) {
+    auto t0 = Clock::now();
+    ASSERT_EQ(host.ask("AL1\n").size(), 40u);
+    double ms = ms_since(t0);
+    EXPECT_GE(ms, line_ms - 0.5);
+    quickest = std::min(quickest, ms);
+  }
+  EXPECT_NEAR(quickest, line_ms, 3.0);
 }
 
 TEST(SimLine, WithoutPacingTheReplyComesAtOnce) {

@@ -1,0 +1,245 @@
+#include "library/data_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <filesystem>
+
+#include "library/frm_data_dir.h"
+#include "library/settings.h"
+#include "platform/file_dialog.h"
+#include "tests/support/scripted_boxes.h"
+#include "tests/support/scripted_messages.h"
+#include "tests/support/temp_env.h"
+
+namespace {
+
+using namespace library;
+namespace fs = std::filesystem;
+
+class DataDir : public zelm_test::TempEnv {
+ protected:
+  void SetUp() override {
+    TempEnv::SetUp();
+    reset_data_dir_for_test();
+  }
+  void TearDown() override {
+    set_data_dir_folders_for_test(nullptr, nullptr);
+    platform::set_file_dialog_hook(nullptr);
+    TempEnv::TearDown();
+  }
+  std::string stored(const std::string& key) { return get_setting("Ostrel", "DataDir Settings", key, "<absent>"); }
+
+  // Shows the dialog modally; `act` runs on it once it is up. A guard
+  // closes a dialog still up after 5 s, so a broken test fails, not hangs.
+  void with_dialog(const std::function<void()>& show, const std::function<void(frm_data_dir&)>& act) {
+    QTimer::singleShot(30, [act] {
+      frm_data_dir* d = frm_data_dir::shown();
+      ASSERT_NE(d, nullptr);
+      act(*d);
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+      ADD_FAILURE() << "the dialog did not close";
+      if (frm_data_dir::shown()) frm_data_dir::shown()->unload();
+    });
+    guard.start(5000);
+    show();
+  }
+};
+
+TEST_F(DataDir, FirstStartTakesTheFallBackWithoutAWord) {
+  dtdr_init("Ostrel");  // no box is scripted: none may appear
+  std::string dir = data_save_dir();
+  EXPECT_EQ(fs::path(dir).filename(), "QEL-Ostrel-Data");
+  EXPECT_TRUE(fs::is_directory(dir));
+  EXPECT_EQ(save_basename(), "Ostrel");
+  EXPECT_EQ(save_rate(), 0.0f);
+  EXPECT_FALSE(event_save_enabled());
+  EXPECT_EQ(stored("Event Save"), "False");  // the switch readers write the normalised text back
+}
+
+TEST_F(DataDir, AStoredFolderThatWentAwayIsReplacedSilently) {
+  save_setting("Ostrel", "DataDir Settings", "Save Data Directory", path("gone"));
+  dtdr_init("Ostrel");
+  EXPECT_EQ(fs::path(data_save_dir()).filename(), "QEL-Ostrel-Data");
+  fs::create_directories(path("here"));
+  save_setting("Ostrel", "DataDir Settings", "Save Data Directory", path("here"));
+  EXPECT_EQ(data_save_dir(), path("here"));
+}
+
+TEST_F(DataDir, UsingTheOptionsBeforeInitEndsTheProgram) {
+  zelm_test::ScriptedBoxes boxes;
+  zelm_test::EndProgramTrap trap;
+  boxes.answer("Please call data_dir.dtdr_init(REGKEY)", platform::kOk);
+  EXPECT_THROW(save_basename(), zelm_test::ProgramEnded);
+}
+
+TEST_F(DataDir, OptionsAreStoredAsGivenAndReadBack) {
+  dtdr_init("Ostrel");
+  save_data_options(path("d"), "2.50", true, false, true, "");
+  EXPECT_EQ(stored("Save Data Directory"), path("d"));
+  EXPECT_EQ(stored("Save Data Basename"), "Ostrel");  // an empty base name is the application's
+  EXPECT_EQ(stored("Save Rate"), "2.50");
+  EXPECT_EQ(stored("Event Save"), "True");
+  EXPECT_EQ(stored("Logic I/O Save"), "True");
+  EXPECT_EQ(stored("Specify File Name"), "False");
+  EXPECT_FLOAT_EQ(save_rate(), 2.5f);
+  EXPECT_TRUE(logic_io_save_enabled());
+  save_setting("Ostrel", "DataDir Settings", "Save Rate", "fast");  // edited by hand
+  EXPECT_EQ(save_rate(), 0.0f);
+}
+
+TEST_F(DataDir, AtStartUpTheDialogShowsOnlyTheFolder) {
+  dtdr_init("Ostrel");
+  with_dialog([] { show_save_options(false, false, false, false); },
+              [](frm_data_dir& d) {
+                EXPECT_FALSE(d.lb_desc->isHidden());
+                EXPECT_FALSE(d.btn_fn->isHidden());
+                EXPECT_FALSE(d.btn_exit->isHidden());
+                EXPECT_FALSE(d.btn_cancel->isHidden());
+                for (QWidget* w : {static_cast<QWidget*>(d.txt_save_rate), static_cast<QWidget*>(d.lb_save_rate),
+                                   static_cast<QWidget*>(d.cb_specify), static_cast<QWidget*>(d.cb_event_save),
+                                   static_cast<QWidget*>(d.cb_logic_io)})
+                  EXPECT_TRUE(w->isHidden());
+                EXPECT_TRUE(d.lb_desc->text().contains(QString::fromStdString(data_save_dir() + "/Ostrel.0000.csv")));
+                d.btn_cancel->click();
+              });
+  EXPECT_EQ(stored("Save Data Directory"), "<absent>");  // Cancel stores nothing
+}
+
+TEST_F(DataDir, EventSaveLocksTheRateAndTheFileNameAndStaysSo) {
+  dtdr_init("Ostrel");
+  with_dialog([] { show_save_options(true, true, true, true); },
+              [](frm_data_dir& d) {
+                d.cb_specify->setChecked(true);
+                d.cb_event_save->click();
+                EXPECT_FALSE(d.txt_save_rate->isEnabled());
+                EXPECT_FALSE(d.cb_specify->isEnabled());
+                EXPECT_FALSE(d.cb_specify->isChecked());
+                EXPECT_FALSE(d.cb_logic_io->isEnabled());
+                d.btn_exit->click();
+              });
+  EXPECT_EQ(stored("Event Save"), "True");
+  EXPECT_EQ(stored("Specify File Name"), "False");
+  with_dialog([] { show_save_options(true, true, true, true); },
+              [](frm_data_dir& d) {
+                EXPECT_TRUE(d.cb_event_save->isChecked());
+                EXPECT_FALSE(d.txt_save_rate->isEnabled());
+                EXPECT_FALSE(d.cb_specify->isEnabled());
+                EXPECT_FALSE(d.cb_specify->isChecked());
+                d.btn_cancel->click();
+              });
+}
+
+TEST_F(DataDir, LoadUsesTheClickRuleForSpecifyFileName) {
+  dtdr_init("Ostrel");
+  save_data_options(data_save_dir(), "0", false, false, true, "run");
+  with_dialog([] { show_save_options(true, true, true, true); },
+              [](frm_data_dir& d) {
+                EXPECT_FALSE(d.cb_specify->isEnabled());  // logic-I/O save decides the files
+                d.cb_logic_io->click();
+                EXPECT_TRUE(d.cb_specify->isEnabled());
+                d.btn_cancel->click();
+              });
+}
+
+TEST_F(DataDir, BadEntriesKeepTheDialogOpen) {
+  dtdr_init("Ostrel");
+  struct Case {
+    const char* rate;
+    const char* message;
+  } cases[] = {{"abc", "Save Rate must be numeric"}, {"-1", "Save Rate must be positive"}};
+  for (const auto& c : cases) {
+    zelm_test::ScriptedBoxes boxes;
+    boxes.answer(c.message, platform::kOk);
+    with_dialog([] { show_save_options(true, true, true, true); },
+                [&](frm_data_dir& d) {
+                  d.txt_save_rate->setText(c.rate);
+                  d.btn_exit->click();
+                  EXPECT_TRUE(d.isVisible()) << c.rate;
+                  EXPECT_EQ(d.txt_save_rate->text(), c.rate);
+                  d.btn_cancel->click();
+                });
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].style, platform::kOkOnly | platform::kIconCritical);
+  }
+  with_dialog([] { show_save_options(true, true, true, true); },
+              [](frm_data_dir& d) {
+                d.txt_save_rate->setText("0");
+                d.btn_exit->click();
+              });
+  EXPECT_EQ(stored("Save Rate"), "0");
+}
+
+TEST_F(DataDir, TheFileDialogChoosesThePathAndCancelGoesBack) {
+  dtdr_init("Ostrel");
+  fs::create_directories(path("runs"));
+  std::vector<platform::FileDialogRequest> requests;
+  std::string answer = path("runs/test7");
+  platform::set_file_dialog_hook([&](const platform::FileDialogRequest& r) {
+    requests.push_back(r);
+    return answer;
+  });
+  const std::string folder = data_save_dir();
+  const std::string original = folder + "/Ostrel";
+  with_dialog([] { show_save_options(true, true, true, true); },
+              [&](frm_data_dir& d) {
+                d.btn_fn->click();
+                EXPECT_EQ(d.chosen_path(), path("runs/test7"));
+                answer.clear();  // the user cancels the second time
+                d.btn_fn->click();
+                EXPECT_EQ(d.chosen_path(), original);
+                answer = path("runs/test8");
+                d.btn_fn->click();
+                d.btn_exit->click();
+              });
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_TRUE(requests[0].save);
+  EXPECT_EQ(requests[0].title, "Save data in file " + original + ".000.cvs");
+  EXPECT_EQ(requests[0].initial_name, original);
+  EXPECT_EQ(requests[0].initial_dir, folder);
+  EXPECT_EQ(stored("Save Data Directory"), path("runs"));
+  EXPECT_EQ(stored("Save Data Basename"), "test8");
+}
+
+// A machine where no folder can be written until the user picks one.
+class NoWriteableFolder : public DataDir {
+ protected:
+  void SetUp() override {
+    DataDir::SetUp();
+    fs::create_directories(path("usb"));
+    set_data_dir_folders_for_test(
+        [this](const std::string& preferred, const std::string&) {
+          return preferred == path("usb") ? preferred : std::string();
+        },
+        [this](const std::string& folder) { return folder == path("usb"); });
+  }
+};
+
+TEST_F(NoWriteableFolder, AFolderChosenInTheDialogEndsTheLoop) {
+  zelm_test::ScriptedMessages messages;
+  messages.answer("Data Save Directory () is not writeable\r\nChoose a writeable directory.", 0);
+  platform::set_file_dialog_hook([this](const platform::FileDialogRequest&) { return path("usb/data"); });
+  with_dialog([] { dtdr_init("Ostrel"); },
+              [](frm_data_dir& d) {
+                EXPECT_TRUE(d.txt_save_rate->isHidden());
+                d.btn_fn->click();  // taken although the folder in force cannot be written
+                d.btn_exit->click();
+              });
+  EXPECT_EQ(data_save_dir(), path("usb"));
+  EXPECT_EQ(save_basename(), "data");
+  EXPECT_EQ(messages.shown().size(), 1u);
+}
+
+TEST_F(NoWriteableFolder, TheUserCanEndTheProgramFromTheBox) {
+  zelm_test::ScriptedMessages messages;
+  zelm_test::EndProgramTrap trap;
+  messages.answer("is not writeable", 1);
+  EXPECT_THROW(dtdr_init("Ostrel"), zelm_test::ProgramEnded);
+  ASSERT_EQ(messages.shown().size(), 1u);
+  EXPECT_EQ(messages.shown()[0].buttons, "OK|End Program");
+}
+
+}  // namespace
