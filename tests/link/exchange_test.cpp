@@ -38,6 +38,9 @@ TEST_F(Exchange, CleanAndSplitRepliesAreWholeLines) {
   EXPECT_EQ(query("VR", 0.2f), "Model Z32A v7.5");
   EXPECT_EQ(link_error(), "");
   EXPECT_EQ(received("AVR"), 1);
+  // A line end inside a text that arrives whole stays in the reply.
+  line.add_fault(fault(FaultKind::error, "UN1", 1, [](sim::Fault& f) { f.text = "AB\rCD"; }));
+  EXPECT_EQ(query("UN1", 0.2f), "AB\rCD");
 }
 
 TEST_F(Exchange, InstrumentErrorIsReturnedAndRecorded) {
