@@ -149,7 +149,10 @@ class GibWindow : public ::testing::Test {
   // is still up after 5 s so that a broken test fails instead of hanging.
   int modal(const std::string& prompt, std::string buttons, const std::function<void()>& act, double wait = 0,
             const std::string& title = "") {
-    QTimer::singleShot(50, act);
+    QTimer start;  // stops with this call, so it never acts on a later box
+    start.setSingleShot(true);
+    QObject::connect(&start, &QTimer::timeout, act);
+    start.start(50);
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] {
