@@ -52,8 +52,8 @@ void BM_QueryEc0(benchmark::State& state) {
   line.stop();
   double per_exchange = state.iterations() ? static_cast<double>(chars) / state.iterations() : 1;
   double limit = baud / 10.0 / per_exchange;
-  state.counters["exchanges_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                         benchmark::Counter::kIsRate);
+  state.counters["exchanges_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["line_limit_per_s"] = limit;
   state.counters["chars_per_exchange"] = per_exchange;
   g_figures[baud].limit = limit;
@@ -74,8 +74,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       double real_s = r.GetAdjustedRealTime() / 1e3;  // milliseconds per exchange
       f.rate = 1 / real_s;
       f.cpu_us = r.GetAdjustedCPUTime() * 1e3;
-      std::printf("%6d baud: %.1f exchanges/s, line limit %.1f/s, ratio %.3f, CPU %.0f us per exchange\n", baud,
-                  f.rate, f.limit, f.rate / f.limit, f.cpu_us);
+      std::printf("%6d baud: %.1f exchanges/s, line limit %.1f/s, ratio %.3f, CPU %.0f us per exchange\n", baud, f.rate,
+                  f.limit, f.rate / f.limit, f.cpu_us);
     }
   }
 };

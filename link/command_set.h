@@ -66,14 +66,14 @@ inline constexpr float kDefaultTimeOut = 0.2f;
 // Firmware version gates. A gate compares `instrument_version` as a number:
 // "10.1" is above 4.0 (a comparison of the texts would put it below).
 namespace gate {
-inline constexpr double io_poll = 1.1;          // "IO" polled above it
-inline constexpr double min_supported = 1.2;    // connect warns below it
-inline constexpr double frequency_layout = 3.1; // frequency calibration layout
-inline constexpr double frequency_fixup = 3.9;  // upload fix-up, CALC editor, recorder
-inline constexpr double eight_patterns = 4.0;   // 8 patterns above it, else 3
-inline constexpr double cal_flags_layout = 5.9; // amplifier calibration flags layout
-inline constexpr double rpn_letter = 6.3;       // CALC editor's further RPN letter
-inline constexpr double test_mode_query = 7.3;  // "T?" polled above it; noise "XP"
+inline constexpr double io_poll = 1.1;           // "IO" polled above it
+inline constexpr double min_supported = 1.2;     // connect warns below it
+inline constexpr double frequency_layout = 3.1;  // frequency calibration layout
+inline constexpr double frequency_fixup = 3.9;   // upload fix-up, CALC editor, recorder
+inline constexpr double eight_patterns = 4.0;    // 8 patterns above it, else 3
+inline constexpr double cal_flags_layout = 5.9;  // amplifier calibration flags layout
+inline constexpr double rpn_letter = 6.3;        // CALC editor's further RPN letter
+inline constexpr double test_mode_query = 7.3;   // "T?" polled above it; noise "XP"
 }  // namespace gate
 
 // The version text as a number; 0 when it is empty or not a number, so that

@@ -121,7 +121,8 @@ void connect_instrument() {
     for (int i = 0; i < kIdentifyTries && !identified; ++i) identified = identify_instrument();
     if (identified) {
       warn_if_old_firmware();
-      for (int n = 1; n <= 3; ++n) g_types[static_cast<size_t>(n - 1)] = query(channel_command("TY", n), kDefaultTimeOut);
+      for (int n = 1; n <= 3; ++n)
+        g_types[static_cast<size_t>(n - 1)] = query(channel_command("TY", n), kDefaultTimeOut);
       return;
     }
     disconnect_instrument();

@@ -15,9 +15,9 @@ namespace zlink {
 // edition "A", "1" or "+" at 10 with " v" at 11, then a number.
 struct Identity {
   bool accepted = false;
-  bool plus = false;          // "+" edition: version + 7, 7812.5 ticks/s
-  double tick_rate = 2000;    // 7812.5 for a "+" reply, even when refused
-  std::string version;        // the number re-written as text, "" when refused
+  bool plus = false;        // "+" edition: version + 7, 7812.5 ticks/s
+  double tick_rate = 2000;  // 7812.5 for a "+" reply, even when refused
+  std::string version;      // the number re-written as text, "" when refused
 };
 Identity parse_identity(const std::string& reply);
 

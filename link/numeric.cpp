@@ -150,9 +150,7 @@ int32_t shift_bits(int32_t v, int32_t n) {
   return static_cast<int32_t>(static_cast<int64_t>(v) / (int64_t{1} << -n));
 }
 
-int32_t lowest_set_bit(int32_t mask) {
-  return static_cast<int32_t>(lowest_bit(static_cast<uint32_t>(mask)));
-}
+int32_t lowest_set_bit(int32_t mask) { return static_cast<int32_t>(lowest_bit(static_cast<uint32_t>(mask))); }
 
 int32_t field_get(int32_t word, int32_t mask) {
   uint32_t bit = lowest_bit(static_cast<uint32_t>(mask));

@@ -51,5 +51,4 @@ double expected_range_factor(double n);
 double expected_range(double n, double sigma);
 double max_real(double a, double b);
 
-
 }  // namespace zlink

@@ -109,10 +109,14 @@ int32_t put_amplifier_cal_type(std::string_view module, int32_t word_read, int i
 std::array<const char*, 6> amplifier_cal_type_names(std::string_view module) {
   if (is_sopt(module)) return {"Load-Pos/Neg Calibration", "Load-Positive Calibration", "", "", "", ""};
   if (is_voltage(module))
-    return {"Remote-Pos/Neg Calibration", "Remote-Positive Calibration", "Load-Pos/Neg Calibration",
-            "Load-Positive Calibration", "", ""};
+    return {"Remote-Pos/Neg Calibration",
+            "Remote-Positive Calibration",
+            "Load-Pos/Neg Calibration",
+            "Load-Positive Calibration",
+            "",
+            ""};
   return {"Shunt-Pos/Neg Calibration", "Shunt-Positive Calibration", "Load-Pos/Neg Calibration",
-          "Load-Positive Calibration", "mV/V-Pos/Neg Calibration", "mV/V-Positive Calibration"};
+          "Load-Positive Calibration", "mV/V-Pos/Neg Calibration",   "mV/V-Positive Calibration"};
 }
 
 int amplifier_cal_type_count(std::string_view module) {

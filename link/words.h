@@ -43,10 +43,10 @@ inline constexpr int32_t kAbsolute = 0x01;
 inline constexpr int32_t kLatchHigh = 0x02;
 inline constexpr int32_t kLatchLow = 0x04;
 inline constexpr int32_t kNoFlash = 0x08;
-inline constexpr int32_t kLimitData = 0x70;  // limit_data_names
+inline constexpr int32_t kLimitData = 0x70;  // kLimitDataNames
 inline constexpr int32_t kUnused = 0x80;
-inline constexpr std::array<const char*, 5> kLimitDataNames = {"Current Data", "Max Data", "Min Data",
-                                                               "Spread Data", "Held Data"};
+inline constexpr std::array<const char*, 5> kLimitDataNames = {"Current Data", "Max Data", "Min Data", "Spread Data",
+                                                               "Held Data"};
 }  // namespace limit_control_byte
 
 namespace key_display_byte {
@@ -113,7 +113,7 @@ inline constexpr int32_t kFomyLowest = 0x01000000;  // 1: 0.01% of FS, 0: 1% of 
 inline constexpr int32_t kFomyInverted = 0x02000000;
 inline constexpr int32_t kFomyFiltered = 0x04000000;
 inline constexpr int32_t kFomyKept = static_cast<int32_t>(0xF0FF00FFu);
-inline constexpr std::array<const char*, 7> kFomyInputNames = {"TTL",      "TTL (Quadrature)", "10mVp-p", "20mVp-p",
+inline constexpr std::array<const char*, 7> kFomyInputNames = {"TTL",     "TTL (Quadrature)", "10mVp-p", "20mVp-p",
                                                                "50mVp-p", "100mVp-p",         "200mVp-p"};
 
 // DC current amplifier RUXE.
@@ -145,17 +145,17 @@ inline constexpr std::array<const char*, 2> kWepiSoftwareResetNames = {"Level", 
 inline constexpr int32_t kCalcType = 0x7F000000;
 inline constexpr int kCalcUserDefined = 26;
 inline constexpr std::array<const char*, 13> kCalcExpressions = {
-    "(CH1*CH2)", "(CH1/CH2)", "(CH2/CH1)", "(Sqrt(CH1)*CH2)", "(Sqrt(CH2)*CH1)", "(CH1+CH2)", "(CH1-CH2)",
-    "CH1",       "(CH1^2)",   "Sqrt(CH1)", "CH2",             "(CH2^2)",         "Sqrt(CH2)"};
+    "(CH1*CH2)", "(CH1/CH2)", "(CH2/CH1)", "(Sqrt(CH1)*CH2)", "(Sqrt(CH2)*CH1)", "(CH1+CH2)", "(CH1-CH2)", "CH1",
+    "(CH1^2)",   "Sqrt(CH1)", "CH2",       "(CH2^2)",         "Sqrt(CH2)"};
 // "(CH1*CH2)/A" for 0, "(CH1*CH2)*A" for 13, "User Defined" for 26; "" outside.
 std::string calc_type_name(int type);
 }  // namespace cal_flags
 
 namespace io_word {
 inline constexpr int kDigits = 4;
-inline constexpr int32_t kOutputs = 0x003F;  // logic outputs 1 to 6
-inline constexpr int32_t kMatrix = 0x0FC0;   // internal matrix bits 1 to 6
-inline constexpr int32_t kInputs = 0xF000;   // logic inputs 1 to 4
+inline constexpr int32_t kOutputs = 0x003F;                   // logic outputs 1 to 6
+inline constexpr int32_t kMatrix = 0x0FC0;                    // internal matrix bits 1 to 6
+inline constexpr int32_t kInputs = 0xF000;                    // logic inputs 1 to 4
 inline constexpr int32_t kOverrideMask = kOutputs | kMatrix;  // what the set may force on
 inline constexpr int kBits = 16;
 }  // namespace io_word
@@ -163,8 +163,8 @@ inline constexpr int kBits = 16;
 namespace input_action_row {
 inline constexpr int kDigits = 4;
 inline constexpr std::array<const char*, 11> kActionNames = {
-    "Tare",           "Clear Tare",   "Hold",        "Clear Hold", "Reset Max/Mins", "Clear Latched Limits",
-    "Check Limits",   "Do Max/Mins",  "Apply +CAL",  "Apply -CAL", "Reset Counter"};
+    "Tare",         "Clear Tare",  "Hold",       "Clear Hold", "Reset Max/Mins", "Clear Latched Limits",
+    "Check Limits", "Do Max/Mins", "Apply +CAL", "Apply -CAL", "Reset Counter"};
 // Rows of a channel: 8 for CALC, 11 for WEPI, 10 for every other module.
 int row_count(std::string_view module);
 // Rows carried by a configuration file: A to J, and K for a WEPI channel.
@@ -236,9 +236,8 @@ inline constexpr std::array<const char*, 2> kPlusMinusScalingNames = {"Plus Scal
 inline constexpr const char* kOutputCal = "sbb";  // "@A"/"@B" without digit, 8 digits
 inline constexpr std::array<const char*, 3> kOutputCalNames = {"CZ Offset", "Plus Gain", "Minus Gain"};
 inline constexpr const char* kOutputSpan = "fsfsfsb";  // 19 bytes at 0x0D00 + 20k
-inline constexpr std::array<const char*, 7> kOutputSpanNames = {"0 Volts",     "0 Volts A/D", "+SPAN Volts",
-                                                                "+SPAN A/D",   "-SPAN Volts", "-SPAN A/D",
-                                                                "TMC at 10V"};
+inline constexpr std::array<const char*, 7> kOutputSpanNames = {
+    "0 Volts", "0 Volts A/D", "+SPAN Volts", "+SPAN A/D", "-SPAN Volts", "-SPAN A/D", "TMC at 10V"};
 inline constexpr int kOutputSpanAddress = 0x0D00;
 inline constexpr int kOutputSpanStride = 20;
 inline constexpr const char* kAnalogOutputPlus = "ffbb";  // "A1"/"A2" on the "+" edition

@@ -39,11 +39,16 @@ TEST(CommandSet, VersionGatesAreNumeric) {
     double gate;
     bool above, below;
   } cases[] = {
-      {"4.186", gate::eight_patterns, true, false}, {"4.0", gate::eight_patterns, false, false},
-      {"4", gate::eight_patterns, false, false},    {"10.1", gate::eight_patterns, true, false},
-      {"1.15", gate::min_supported, false, true},   {"0.9", gate::min_supported, false, true},
-      {"1.2", gate::min_supported, false, false},   {"10", gate::min_supported, true, false},
-      {"", gate::io_poll, false, true},             {"7.5", gate::test_mode_query, true, false},
+      {"4.186", gate::eight_patterns, true, false},
+      {"4.0", gate::eight_patterns, false, false},
+      {"4", gate::eight_patterns, false, false},
+      {"10.1", gate::eight_patterns, true, false},
+      {"1.15", gate::min_supported, false, true},
+      {"0.9", gate::min_supported, false, true},
+      {"1.2", gate::min_supported, false, false},
+      {"10", gate::min_supported, true, false},
+      {"", gate::io_poll, false, true},
+      {"7.5", gate::test_mode_query, true, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(version_above(c.version, c.gate), c.above) << c.version;

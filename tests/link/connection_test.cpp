@@ -1,12 +1,13 @@
-#include <QApplication>
-#include <QTimer>
+#include "link/connection.h"
+
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTimer>
 #include <functional>
 
-#include "library/program_info.h"
-#include "link/connection.h"
 #include "library/hexstr.h"
+#include "library/program_info.h"
 #include "link/frm_commzelm.h"
 #include "link/frm_id.h"
 #include "link/modelzelm.h"
@@ -40,9 +41,7 @@ void when_shown(std::function<void(W*)> act) {
   timer->start();
 }
 
-bool list_has(const QListWidget* list, const char* text) {
-  return !list->findItems(text, Qt::MatchExactly).isEmpty();
-}
+bool list_has(const QListWidget* list, const char* text) { return !list->findItems(text, Qt::MatchExactly).isEmpty(); }
 
 class Connection : public zelm_test::SimLine {};
 
@@ -76,9 +75,10 @@ TEST_F(Connection, OldFirmwareAsksBeforeGoingOn) {
   line.unit('A').set_identity("Model Z32A v1.15");
   {
     ScriptedBoxes boxes;
-    boxes.answer("This frontend may not work with versions < 1.2\r\nPlease upgrade your software.\r\n"
-                 "Do you want to proceed anyway?",
-                 platform::kYes);
+    boxes.answer(
+        "This frontend may not work with versions < 1.2\r\nPlease upgrade your software.\r\n"
+        "Do you want to proceed anyway?",
+        platform::kYes);
     connect_instrument();
     EXPECT_TRUE(is_connected());
   }

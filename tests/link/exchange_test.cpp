@@ -1,7 +1,8 @@
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "link/modelzelm.h"
 #include "link/szelm.h"
@@ -13,8 +14,8 @@ namespace {
 
 using namespace zlink;
 using sim::FaultKind;
-using zelm_test::ScriptedBoxes;
 using zelm_test::fault;
+using zelm_test::ScriptedBoxes;
 
 class Exchange : public zelm_test::SimLine {
  protected:
@@ -30,10 +31,16 @@ const char* const kSilentHl1 =
 TEST_F(Exchange, CleanAndSplitRepliesAreWholeLines) {
   EXPECT_EQ(query("HL1", 0.2f), "9000");
   EXPECT_EQ(link_error(), "");
-  line.add_fault(fault(FaultKind::split, "VR", 1, [](sim::Fault& f) { f.ms = 30; f.pieces = 4; }));
+  line.add_fault(fault(FaultKind::split, "VR", 1, [](sim::Fault& f) {
+    f.ms = 30;
+    f.pieces = 4;
+  }));
   EXPECT_EQ(query("VR", 0.2f), "Model Z32A v7.5");
   EXPECT_EQ(link_error(), "");
   EXPECT_EQ(received("AVR"), 1);
+  // A line end inside a text that arrives whole stays in the reply.
+  line.add_fault(fault(FaultKind::error, "UN1", 1, [](sim::Fault& f) { f.text = "AB\rCD"; }));
+  EXPECT_EQ(query("UN1", 0.2f), "AB\rCD");
 }
 
 TEST_F(Exchange, InstrumentErrorIsReturnedAndRecorded) {
@@ -113,6 +120,14 @@ TEST_F(Exchange, SilentInstrumentRetriesThenAsks) {
   EXPECT_EQ(query("HL1", 0.2f), "9000");
 }
 
+TEST_F(Exchange, IgnoreReturnsThePartOfTheReplyThatArrived) {
+  line.add_fault(fault(FaultKind::cut_line, "FS1", -1, [](sim::Fault& f) { f.keep = 3; }));
+  ScriptedBoxes boxes;
+  boxes.answer("Received: \"100\"", platform::kIgnore);
+  EXPECT_EQ(query("FS1", 0.04f), "100");
+  EXPECT_NE(link_error().find("Time out time:0.04"), std::string::npos);
+}
+
 TEST_F(Exchange, RetryThatSucceedsReturnsTheReply) {
   line.add_fault(fault(FaultKind::silent, "HL1", 3));
   ScriptedBoxes boxes;
@@ -147,7 +162,11 @@ TEST_F(Exchange, JunkIsRemovedAndTheRestJudged) {
   EXPECT_EQ(query("HL1", 0.2f), "9000");
   EXPECT_EQ(link_error(), "");
 
-  line.add_fault(fault(FaultKind::error, "LL1", 1, [](sim::Fault& f) { f.text = std::string("!\x1B" "E"); }));
+  line.add_fault(fault(FaultKind::error, "LL1", 1, [](sim::Fault& f) {
+    f.text = std::string(
+        "!\x1B"
+        "E");
+  }));
   EXPECT_EQ(send_and_read("ALL1", 0.2f), "!E");
   EXPECT_EQ(link_error(), "Zelm Error:\"!E\" in response to \"ALL1\"");
   set_link_error("");
@@ -157,7 +176,10 @@ TEST_F(Exchange, JunkIsRemovedAndTheRestJudged) {
   EXPECT_EQ(send_and_read("AFS1", 0.04f), "100");
   EXPECT_NE(link_error().find("Time-Out Error"), std::string::npos);
   EXPECT_NE(link_error().find("Received: \"100\""), std::string::npos);
-  EXPECT_EQ(junk_list(std::string("a\x10\x01\xFF" "b", 5)), " [2]0x10 [4]0xFF");
+  EXPECT_EQ(junk_list(std::string("a\x10\x01\xFF"
+                                  "b",
+                                  5)),
+            " [2]0x10 [4]0xFF");
   EXPECT_EQ(junk_list("OK\r"), "");
 }
 

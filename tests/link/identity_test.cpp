@@ -18,16 +18,16 @@ TEST(Identity, ParsesTheVrReply) {
       {"Model Z32+ v1.05", true, "8.05", 7812.5, true},
       {"Model Z32+ v1.5", true, "8.5", 7812.5, true},
       {"Model Z321 v1.20", true, "1.2", 2000, false},
-      {"Model Z32 v4.00", true, "4", 2000, false},      // no edition character
+      {"Model Z32 v4.00", true, "4", 2000, false},     // no edition character
       {"Model Z32A v 4.1", true, "4.1", 2000, false},  // a blank before the number
-      {"Model Z32A v1", false, "", 2000, false},         // 13 characters
-      {"Model Z32A v1.2345", false, "", 2000, false},    // 17 characters
-      {"Model Z32B v7.5", false, "", 2000, false},       // unknown edition: marker at 10
-      {"Model ZX2A v7.5", false, "", 2000, false},       // character 8 not a digit
+      {"Model Z32A v1", false, "", 2000, false},       // 13 characters
+      {"Model Z32A v1.2345", false, "", 2000, false},  // 17 characters
+      {"Model Z32B v7.5", false, "", 2000, false},     // unknown edition: marker at 10
+      {"Model ZX2A v7.5", false, "", 2000, false},     // character 8 not a digit
       {"model Z32A v7.5", false, "", 2000, false},
       {"Model Z32A v7.x", false, "", 2000, false},
       {"Model Z32A vinf", false, "", 2000, false},
-      {"Model Z32+ vx.05", false, "", 7812.5, true},     // refused, tick rate already set
+      {"Model Z32+ vx.05", false, "", 7812.5, true},  // refused, tick rate already set
       {"", false, "", 2000, false},
   };
   for (const Case& c : cases) {
@@ -43,9 +43,8 @@ TEST(Identity, DisplayResolution) {
     double fs;
     int16_t k;
     double step;
-  } cases[] = {{2500, 0, 0.2}, {2500, 1, 0.5}, {3, 0, 0.0002}, {10000, 7, 0.1},  {0, 3, 0.00001},
-               {100, -1, 0},   {-5, 0, 0.00001}, {10000, 0, 1}, {10000, 3, 10},  {10000, 6, 100},
-               {7500, 0, 1}};
+  } cases[] = {{2500, 0, 0.2},   {2500, 1, 0.5}, {3, 0, 0.0002}, {10000, 7, 0.1}, {0, 3, 0.00001}, {100, -1, 0},
+               {-5, 0, 0.00001}, {10000, 0, 1},  {10000, 3, 10}, {10000, 6, 100}, {7500, 0, 1}};
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(display_resolution(c.fs, c.k, 4), c.step) << c.fs << " " << c.k;
   const double series[] = {1, 2, 5, 10, 20, 50, 100};
   for (int16_t k = 0; k < 7; ++k) EXPECT_DOUBLE_EQ(display_resolution(10000, k, 4), series[k]);

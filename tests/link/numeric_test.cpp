@@ -13,11 +13,14 @@ TEST(Numeric, RoundingRules) {
   struct Case {
     double got, want;
   } cases[] = {
-      {int_floor(-2.5), -3},          {int_ceiling(-2.5), -2},         {round_half_up(-2.5), -2},
-      {round_half_up(2.5), 3},        {round_to_multiple(7, 2), 8},    {round_to_multiple(-7, 2), -6},
-      {round_to_multiple(7, 0), 7},   {round_significant(-12.6, 2), -13}, {round_significant(0, 3), 0},
-      {safe_divide(1, 0, 5), 5},      {safe_divide(6, 3, 5), 2},       {clamp_real(0, 0, 1), 0},
-      {clamp_real(-4, 0, 1), 0},      {clamp_real(2, 0, 1), 1},        {clamp_real(0.5, 0, 1), 0.5},
+      {int_floor(-2.5), -3},        {int_ceiling(-2.5), -2},
+      {round_half_up(-2.5), -2},    {round_half_up(2.5), 3},
+      {round_to_multiple(7, 2), 8}, {round_to_multiple(-7, 2), -6},
+      {round_to_multiple(7, 0), 7}, {round_significant(-12.6, 2), -13},
+      {round_significant(0, 3), 0}, {safe_divide(1, 0, 5), 5},
+      {safe_divide(6, 3, 5), 2},    {clamp_real(0, 0, 1), 0},
+      {clamp_real(-4, 0, 1), 0},    {clamp_real(2, 0, 1), 1},
+      {clamp_real(0.5, 0, 1), 0.5},
   };
   for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].got, cases[i].want) << "case " << i;
   EXPECT_NEAR(round_significant(123456, 2), 120000, 1e-9);
@@ -66,8 +69,8 @@ TEST(Numeric, BitFields) {
 
 // The approximations agree with the C library to a few units in the last place.
 TEST(Numeric, ErrorFunctionMatchesTheLibraryAcrossItsRanges) {
-  const double xs[] = {-30, -6, -4.5, -4, -1.3, -0.46875, -0.2, 0, 1e-10, 0.1, 0.46875, 0.5,
-                       1, 2.2, 3.999, 4, 4.001, 5.5, 9, 26.5, 27};
+  const double xs[] = {-30, -6, -4.5, -4,    -1.3, -0.46875, -0.2, 0, 1e-10, 0.1, 0.46875,
+                       0.5, 1,  2.2,  3.999, 4,    4.001,    5.5,  9, 26.5,  27};
   for (double x : xs) {
     double e = std::erf(x);
     double c = std::erfc(x);

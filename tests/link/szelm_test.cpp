@@ -23,14 +23,26 @@ TEST_F(LinkSettings, LoadReplacesRefusedStoredValuesByDefaults) {
     const char* value;
     const char* loaded;
   } cases[] = {
-      {"Baud", "9600.5", "38400"}, {"Baud", "1e4", "38400"},     {"Baud", "256001", "38400"},
-      {"Baud", " 9600", "38400"},  {"Baud", "+9600", "+9600"},   {"Baud", "300", "300"},
-      {"Baud", "256000", "256000"}, {"Baud", "99999999999", "38400"},
-      {"Port Number", "0", "1"},   {"Port Number", "256", "1"},  {"Port Number", "abc", "1"},
+      {"Baud", "9600.5", "38400"},
+      {"Baud", "1e4", "38400"},
+      {"Baud", "256001", "38400"},
+      {"Baud", " 9600", "38400"},
+      {"Baud", "+9600", "+9600"},
+      {"Baud", "300", "300"},
+      {"Baud", "256000", "256000"},
+      {"Baud", "99999999999", "38400"},
+      {"Port Number", "0", "1"},
+      {"Port Number", "256", "1"},
+      {"Port Number", "abc", "1"},
       {"Port Number", "255", "255"},
-      {"Parity-Bits", "N,8", "n,8"}, {"Parity-Bits", "n,8 ", "n,8"}, {"Parity-Bits", ",8o", "n,8"},
+      {"Parity-Bits", "N,8", "n,8"},
+      {"Parity-Bits", "n,8 ", "n,8"},
+      {"Parity-Bits", ",8o", "n,8"},
       {"Parity-Bits", "e,7", "e,7"},
-      {"ID", "AB", "A"},           {"ID", "1", "A"},             {"ID", "", "A"},  {"ID", "z", "z"},
+      {"ID", "AB", "A"},
+      {"ID", "1", "A"},
+      {"ID", "", "A"},
+      {"ID", "z", "z"},
   };
   for (const Case& c : cases) {
     store(c.key, c.value);

@@ -1,5 +1,6 @@
-#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <QTimer>
 
 #include "library/wait.h"
 #include "link/modelzelm.h"

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <random>
 #include <unistd.h>
 
 #include "sim/instrument.h"
@@ -152,6 +153,35 @@ TEST_F(FaultLine, FaultsParsedFromText) {
   EXPECT_EQ(j->text, std::string("\x00\x1F", 2));
   for (const char* bad : {"", "sulk", "delay,ms", "delay,ms=x", "delay,unit=AB", "junk,text=\\x4", "delay,colour=red"})
     EXPECT_FALSE(sim::parse_fault(bad, error)) << bad;
+}
+
+}  // namespace
+
+namespace {
+
+// Lines of random bytes, and commands cut short at every length, get an
+// answer or nothing, never a crash (the sanitizers watch).
+TEST(SimRobustness, RandomAndTruncatedLinesAreAnsweredOrIgnored) {
+  sim::Instrument line;
+  line.add_unit('A');
+  line.add_unit('P', sim::Edition::plus, {"RUXE", "NONE", "CALC"});
+  std::minstd_rand random(7);
+  std::uniform_int_distribution<int> byte(0, 255), length(0, 40);
+  const std::string alphabet = "AP0123456789ABCDEF@`?mXZKLTYSCIOEFHNUDRV ";
+  for (int i = 0; i < 3000; ++i) {
+    std::string l(1, i % 2 ? 'A' : 'P');
+    int n = length(random);
+    for (int k = 0; k < n; ++k)
+      l += i % 3 ? alphabet[static_cast<size_t>(byte(random)) % alphabet.size()] : static_cast<char>(byte(random));
+    std::string out = line.exchange(l);
+    if (!out.empty()) {
+      EXPECT_TRUE(out.back() == '\r' || out.back() == '\n') << l;
+    }
+  }
+  for (const char* command : {"AIA1K0000", "A@B3410000000000000000000000", "AmmFFF0", "AZZYC0", "ACL1A"}) {
+    std::string c = command;
+    for (size_t n = 0; n <= c.size(); ++n) line.exchange(c.substr(0, n));
+  }
 }
 
 }  // namespace

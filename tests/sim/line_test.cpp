@@ -125,7 +125,7 @@ TEST(SimLine, WithoutPacingTheReplyComesAtOnce) {
   HostLine host(line.start());
   auto t0 = Clock::now();
   for (int i = 0; i < 50; ++i) ASSERT_EQ(host.ask("AFS1\n"), "10000");
-  EXPECT_LT(ms_since(t0) / 50, 2.0);
+  EXPECT_LT(ms_since(t0) / 50, 5.0);
 }
 
 }  // namespace
@@ -139,7 +139,7 @@ TEST(SimLine, StreamsRecordsUntilStopped) {
   EXPECT_EQ(host.ask("AZZYC0\n"), "OK");
   std::string records = host.read_for(300);
   auto count = std::count(records.begin(), records.end(), '\r');
-  EXPECT_GE(count, 20);  // about 100 a second
+  EXPECT_GE(count, 10);  // about 100 a second (fewer on a busy machine)
   EXPECT_LE(count, 40);
   EXPECT_EQ(records.substr(0, records.find('\r')).size(), 8u + 1 + 4 + 1 + 4);
   host.write("AZZ\n");

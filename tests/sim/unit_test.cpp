@@ -4,6 +4,7 @@
 #include <bit>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "sim/unit.h"
 #include "sim/wire_text.h"
@@ -44,6 +45,28 @@ TEST(SimUnit, AcceptsTheValueFormsOfEachKey) {
   EXPECT_EQ(u.param("HH2"), "2.5");
   EXPECT_EQ(u.param("LC1"), "AB");  // hex is kept in upper case
   EXPECT_EQ(u.param("@1"), "ABCD");
+}
+
+// A configuration upload sends every reply back after its key: each value a
+// unit answers must be one it takes, and the copy must equal the original.
+TEST(SimUnit, EveryParameterReplyIsTakenBackBySetCommand) {
+  const std::pair<sim::Edition, Unit::Modules> kinds[] = {
+      {sim::Edition::standard, {"PEXO", "NONE", "CALC"}},
+      {sim::Edition::standard, {"SOPT", "FOMY", "WEPI"}},
+      {sim::Edition::plus, {"RONK", "RUXE", "SOPT"}},
+  };
+  for (const auto& [edition, modules] : kinds) {
+    Unit from('A', edition, modules), to('B', edition, modules);
+    ASSERT_EQ(ask(from, "HL2-12.5"), "OK");
+    ASSERT_EQ(ask(from, "UN1 "), "OK");
+    ASSERT_EQ(ask(from, "IA3K8001"), "OK");
+    for (const auto& [key, value] : from.params()) {
+      std::string reply = ask(from, key);
+      EXPECT_EQ(reply, value) << key;
+      EXPECT_EQ(ask(to, key + reply), "OK") << key << reply;
+    }
+    EXPECT_EQ(to.params(), from.params()) << modules[0];
+  }
 }
 
 TEST(SimUnit, FilterIndexIsBitsSixteenToTwentyThreeOfCalFlags) {

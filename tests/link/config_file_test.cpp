@@ -1,0 +1,301 @@
+#include "link/config_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "library/program_info.h"
+#include "link/modelzelm.h"
+#include "link/passwordzelm.h"
+#include "link/szelm.h"
+#include "platform/settings_store.h"
+#include "tests/link/instrument_fixture.h"
+#include "tests/support/scripted_boxes.h"
+
+namespace zlink {
+namespace {
+
+using zelm_test::read_file;
+using zelm_test::write_file;
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::istringstream in(text);
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+bool has_line_starting(const std::vector<std::string>& lines, const std::string& prefix) {
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+}
+
+size_t count_starting(const std::vector<std::string>& lines, const std::string& prefix) {
+  return static_cast<size_t>(
+      std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+}
+
+TEST(CommandFromLine, KeyThenTheRestOfTheLine) {
+  struct Case {
+    std::string line, command;
+  } cases[] = {
+      {"FS1\t100.0", "FS1100.0"},
+      {"FS1 100.0", "FS1100.0"},
+      {"UN1 lb s", "UN1lb s"},  // only the first blank separates
+      {"UN1\t ", "UN1 "},       // an empty units text travels as one blank
+      {"HL1", "HL1"},           // no separator: the printable characters
+      {"F\x01S\x7F"
+       "1\t5",
+       "FS15"},  // unprintable key characters are dropped
+      {"UN1\tab\x01\x1B"
+       "c",
+       "UN1abc"},              // and no control character passes in the value
+      {"UN1\tx\ny", "UN1xy"},  // so a line never becomes two commands
+      {"\t7", "7"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(command_from_line(c.line), c.command) << c.line;
+}
+
+class ConfigFile : public zelm_test::InstrumentFixture {
+ protected:
+  std::vector<std::string> download(const std::string& name = "a.zelm") {
+    EXPECT_TRUE(save_configuration(path(name)));
+    return lines_of(read_file(path(name)));
+  }
+};
+
+TEST_F(ConfigFile, DownloadWritesHeaderSectionsAndEveryKey) {
+  connect();
+  std::vector<std::string> lines = download();
+  ASSERT_GT(lines.size(), 10u);
+  EXPECT_EQ(lines[0], "# Zelm Series configuration file Version " + library::version_text());
+  EXPECT_EQ(lines[1].rfind("# This file was written by ", 0), 0u);
+  EXPECT_EQ(lines[2], "# ID:\"A\"  COM1:38400,n,8,1  Model Z32A v7.5  RONK,WEPI,CALC");
+  EXPECT_EQ(lines[3], "#");
+  EXPECT_EQ(lines[4], "######## System Settings #######");
+  EXPECT_EQ(lines[6].rfind("SS\t", 0), 0u);
+  EXPECT_EQ(count_starting(lines, "SP"), 32u);
+  for (int n = 1; n <= 3; ++n)
+    EXPECT_EQ(count_starting(lines, "######## Channel #" + std::to_string(n) + " Settings #######"), 1u);
+  // Row K of the input actions only on the counter channel, no filter on 3.
+  EXPECT_FALSE(has_line_starting(lines, "IA1K"));
+  EXPECT_TRUE(has_line_starting(lines, "IA2K\t"));
+  EXPECT_FALSE(has_line_starting(lines, "IA3K"));
+  EXPECT_TRUE(has_line_starting(lines, "FL1\t"));
+  EXPECT_TRUE(has_line_starting(lines, "FL2\t"));
+  EXPECT_FALSE(has_line_starting(lines, "FL3"));
+  EXPECT_EQ(count_starting(lines, "OE3"), 10u);
+  EXPECT_EQ(lines.back().rfind("@B3\t", 0), 0u);
+  // 3 + 3 header lines, 6 system keys and 32 patterns, 3 x 3 channel
+  // headers, 35 + 36 + 34 channel keys.
+  EXPECT_EQ(lines.size(), 6u + 38u + 9u + 105u);
+}
+
+TEST_F(ConfigFile, PatternWordsFollowTheFirmwareVersion) {
+  connect();
+  struct Case {
+    const char* identity;
+    size_t patterns;
+  } cases[] = {{"Model Z32A v4.0", 12},
+               {"Model Z32 v4.186", 32},
+               {"Model Z32A v3.9", 12},
+               // compared as numbers: 10.1 is above 4.0
+               {"Model Z32A v10.1", 32}};
+  for (const Case& c : cases) {
+    line.unit('A').set_identity(c.identity);
+    reidentify();
+    EXPECT_EQ(count_starting(download(), "SP"), c.patterns) << c.identity;
+  }
+}
+
+TEST_F(ConfigFile, UploadToASecondUnitCopiesEveryParameter) {
+  sim::Unit& first = line.unit('A');
+  sim::Unit& second = line.add_unit('B');
+  const char* changes[][2] = {{"FS1", "2500"},     {"HL2", "123.5"}, {"UN3", "kN"},    {"CF1", "00070000"},
+                              {"CF2", "000A0000"}, {"IA2K", "1000"}, {"OE1J", "0021"}, {"SPA", "00FF"},
+                              {"SP`", "1234"},     {"SS", "1400"},   {"CC1A", "2.5"},  {"CT", "40"}};
+  for (auto& c : changes) ASSERT_TRUE(first.set_param(c[0], c[1])) << c[0];
+  connect();
+  download();
+  ASSERT_TRUE(set_unit_id("B"));
+  EXPECT_EQ(upload_configuration(path("a.zelm")), "");
+  EXPECT_EQ(link_error(), "");
+  EXPECT_EQ(second.params(), first.params());
+  EXPECT_EQ(received().back(), "BRSA");
+}
+
+TEST_F(ConfigFile, UploadSkipsBlanksCommentsAndSettingsAndAppliesTheFilterFixup) {
+  connect();
+  write_file(path("b.zelm"),
+             "# a comment\r\n"
+             "\r\n"
+             "    HL1\t75.5\r\n"
+             "  CF1\t0A0B0C0D\r\n"
+             "#REG\tOther\tx\ty\r\n"
+             "CF3\t00000000\r\n");
+  line.clear_trace();
+  EXPECT_EQ(upload_configuration(path("b.zelm")), "");
+  EXPECT_EQ(received(), (std::vector<std::string>{"AHL175.5", "ACF10A0B0C0D", "AFL10B", "ACF300000000", "ARSA"}));
+  EXPECT_EQ(line.unit('A').param("HL1"), "75.5");
+}
+
+TEST_F(ConfigFile, UploadRefusesAFileOfOtherModules) {
+  connect();
+  write_file(path("c.zelm"),
+             "# ID:\"A\"  COM1:38400,n,8,1  Model Z32A v7.5  RONK,RONK,CALC\r\n"
+             "HL1\t75.5\r\n");
+  zelm_test::ScriptedBoxes boxes;
+  const std::string text =
+      "The channels stored in the disk file (RONK,RONK,CALC)\r\n"
+      "do not match the channels in the Model Zelm (RONK,WEPI,CALC)";
+  boxes.answer(text, platform::kOk);
+  line.clear_trace();
+  EXPECT_EQ(upload_configuration(path("c.zelm")), text);
+  EXPECT_EQ(received(), (std::vector<std::string>{"ATY1", "ATY2", "ATY3"}));
+}
+
+TEST_F(ConfigFile, UploadStopsAtALineNotAnsweredOk) {
+  connect();
+  // A bare key is a query: its reply is the value, not "OK".
+  write_file(path("d.zelm"), "HL1\r\nLL1\t5\r\n");
+  EXPECT_EQ(upload_configuration(path("d.zelm")), "Error sending \"HL1\" to Zelm series");
+  EXPECT_EQ(line.unit('A').param("LL1"), "-9000");
+}
+
+TEST_F(ConfigFile, FrequencyModuleGetsItsFullScaleAsConstantB) {
+  line.unit('A').set_module_type(1, "FOMY");
+  ASSERT_TRUE(line.unit('A').set_param("FS1", "5000"));
+  connect();
+  write_file(path("e.zelm"), "CC1B\t0\r\n");
+  EXPECT_EQ(upload_configuration(path("e.zelm")), "");
+  EXPECT_EQ(line.unit('A').param("CC1B"), "5000");
+}
+
+TEST_F(ConfigFile, LinkFailureMidwayKeepsTheChannelHeaders) {
+  connect();
+  line.add_fault(sim::Fault(sim::FaultKind::silent).for_unit('A').for_key("CC2A"));
+  zelm_test::ScriptedBoxes boxes;
+  boxes.answer("Time-Out Error", platform::kIgnore);
+  std::vector<std::string> lines = download();
+  EXPECT_NE(link_error(), "");
+  EXPECT_TRUE(has_line_starting(lines, "LH2\t"));
+  EXPECT_FALSE(has_line_starting(lines, "CC2A"));
+  EXPECT_FALSE(has_line_starting(lines, "CC2B"));
+  EXPECT_EQ(lines.back(), "#");
+  EXPECT_EQ(count_starting(lines, "######## Channel #3 Settings #######"), 1u);
+  EXPECT_FALSE(has_line_starting(lines, "FS3"));
+}
+
+TEST_F(ConfigFile, CancelledOpenWritesNothingAndSaysSo) {
+  connect();
+  zelm_test::ScriptedBoxes boxes;
+  boxes.answer("Retry opening?", platform::kCancel);
+  line.clear_trace();
+  EXPECT_FALSE(save_configuration(path("no/such/folder/f.zelm")));
+  EXPECT_TRUE(received().empty());
+}
+
+class RegistrySettings : public zelm_test::TempEnv {
+ protected:
+  void store(const std::string& section, const std::string& key, const std::string& value) {
+    ASSERT_TRUE(platform::store::set("Ostrel", section, key, value));
+  }
+  std::string stored(const std::string& section, const std::string& key) {
+    return platform::store::get("Ostrel", section, key, "<absent>");
+  }
+};
+
+TEST_F(RegistrySettings, ExportWritesTheThreeSectionsInOrder) {
+  store("Other", "o1", "x");
+  store("Graphing Settings", "g1", "1");
+  store("Graphing Settings", "g2", "two words");
+  store("Directories", "Data Dir", "/data");
+  store("Communications", "Port Number", "3");
+  store("Other", "bad", "two\r\nlines");
+  write_file(path("r.zelm"), "HL1\t5\r\n");
+  EXPECT_TRUE(export_registry_settings(path("r.zelm")));
+  EXPECT_EQ(read_file(path("r.zelm")),
+            "HL1\t5\r\n"
+            "#REG\tGraphing Settings\tg1\t1\r\n"
+            "#REG\tGraphing Settings\tg2\ttwo words\r\n"
+            "#REG\tDirectories\tData Dir\t/data\r\n"
+            "#REG\tOther\to1\tx\r\n");
+}
+
+TEST_F(RegistrySettings, ImportStoresOnlyWellFormedLinesOfTheThreeSections) {
+  write_file(path("i.zelm"),
+             "#REG\tGraphing Settings\tg1\t7\r\n"
+             "#REG,Directories,Data Dir,/mnt/d\r\n"
+             "#REG\tDirectories\ta\tb\tc\r\n"  // five fields
+             "#REG\r\n"                        // a bare tag stores nothing
+             "#REGX\tOther\tk\tv\r\n"          // fifth character no separator
+             "#REG;Other;k;v\r\n"
+             "#REG\tCommunications\tPort Number\t9\r\n"  // not a section of a file
+             "#REG\tDeck-bus\tBase-Executable\t/bin/sh\r\n"
+             "HL1\t5\r\n"
+             "#REG\tother\tnote\tlast\r\n");
+  EXPECT_EQ(import_registry_settings(path("i.zelm")), "");
+  EXPECT_EQ(stored("Graphing Settings", "g1"), "7");
+  EXPECT_EQ(stored("Directories", "Data Dir"), "/mnt/d");
+  EXPECT_EQ(stored("Other", "note"), "last");
+  EXPECT_EQ(stored("Directories", "a"), "<absent>");
+  EXPECT_EQ(stored("Other", "k"), "<absent>");
+  EXPECT_EQ(stored("R", "E"), "<absent>");
+  EXPECT_EQ(stored("Communications", "Port Number"), "<absent>");
+  EXPECT_EQ(stored("Deck-bus", "Base-Executable"), "<absent>");
+}
+
+TEST_F(RegistrySettings, ExportThenImportRoundTrips) {
+  store("Graphing Settings", "Colour 1", "255");
+  store("Other", "Note", "a=b \"c\" \\d");
+  write_file(path("t.zelm"), "");
+  ASSERT_TRUE(export_registry_settings(path("t.zelm")));
+  ASSERT_TRUE(platform::store::delete_section("Ostrel", "Graphing Settings"));
+  ASSERT_TRUE(platform::store::delete_section("Ostrel", "Other"));
+  EXPECT_EQ(import_registry_settings(path("t.zelm")), "");
+  EXPECT_EQ(stored("Graphing Settings", "Colour 1"), "255");
+  EXPECT_EQ(stored("Other", "Note"), "a=b \"c\" \\d");
+}
+
+TEST_F(RegistrySettings, ImportEndsAtAnEmptyKeyKeepingWhatCameBefore) {
+  write_file(path("k.zelm"), "#REG\tOther\tfirst\t1\r\n#REG\tOther\t\tv\r\n#REG\tOther\tthird\t3\r\n");
+  EXPECT_EQ(import_registry_settings(path("k.zelm")), "Error with:" + path("k.zelm"));
+  EXPECT_EQ(stored("Other", "first"), "1");
+  EXPECT_EQ(stored("Other", "third"), "<absent>");
+}
+
+TEST_F(RegistrySettings, AFileCanLockTheEditMenusButNeverUnlockThem) {
+  const std::string version = library::version_text();
+  const std::string foreign = "0123456789ABCDEF0123456789ABCDEF";
+  // Unlocked: a file with another password makes the old lock state read
+  // as locked.
+  save_lock_state(true, stored_password_fingerprint());
+  ASSERT_TRUE(edit_menus_unlocked());
+  write_file(path("p.zelm"), "#REG\tOther\tUsers Password Encrypted\t" + foreign + "\r\n");
+  EXPECT_EQ(import_registry_settings(path("p.zelm")), "");
+  EXPECT_FALSE(edit_menus_unlocked());
+  // Locked: the password and the lock-state keys stay as they are; other
+  // values of the section are still imported.
+  const std::string state = stored("Other", "Unlocked Password v" + version);
+  write_file(path("q.zelm"),
+             "#REG\tOther\tUsers Password Encrypted\tAAAA\r\n"
+             "#REG\tOther\tUnlocked Password v" +
+                 version +
+                 "\t\r\n"
+                 "#REG\tOther\tusers password v" +
+                 version +
+                 "\tBBBB\r\n"
+                 "#REG\tOther\tShown\tyes\r\n");
+  EXPECT_EQ(import_registry_settings(path("q.zelm")), "");
+  EXPECT_EQ(stored("Other", "Users Password Encrypted"), foreign);
+  EXPECT_EQ(stored("Other", "Unlocked Password v" + version), state);
+  EXPECT_EQ(stored("Other", "Shown"), "yes");
+  EXPECT_FALSE(edit_menus_unlocked());
+}
+
+}  // namespace
+}  // namespace zlink

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <set>
+
+#include "link/frm_key.h"
+#include "link/technician.h"
+#include "tests/link/instrument_fixture.h"
+
+namespace zlink {
+namespace {
+
+TEST(KeyRing, CountsAcrossTheWrap) {
+  key_ring ring;
+  EXPECT_TRUE(ring.empty());
+  for (int i = 0; i < 3; ++i) ring.queue_key("KYA");
+  EXPECT_EQ(ring.waiting(), 3);
+  ring.set_indices(1, 299);
+  EXPECT_EQ(ring.waiting(), 2);
+  ring.set_indices(299, 298);
+  ring.queue_key("KYB");  // the write index wraps to 0
+  EXPECT_EQ(ring.waiting(), 2);
+  EXPECT_EQ(ring.next_queued_key(), "");  // entry 299 was never written
+  EXPECT_EQ(ring.next_queued_key(), "KYB");
+  EXPECT_TRUE(ring.empty());
+}
+
+TEST(KeyRing, AFullRingRefusesInsteadOfLosingWhatWaits) {
+  key_ring ring;
+  for (int i = 0; i < 299; ++i) ASSERT_TRUE(ring.queue_key("KY" + std::to_string(i)));
+  EXPECT_FALSE(ring.queue_key("KYZ"));
+  EXPECT_EQ(ring.waiting(), 299);
+  EXPECT_EQ(ring.next_queued_key(), "KY0");
+}
+
+TEST(DisplayText, SymbolCodesAndUnprintables) {
+  EXPECT_EQ(display_text(std::string("CH1  1.2345 \x01", 13)), "CH1  1.2345 \xB0");
+  EXPECT_EQ(display_text("\x02\x03\x04\x05\x06\x07"), "\xB9\xB9\xB9\xB9\xB2\xB3");
+  EXPECT_EQ(display_text("a\tb\x7F\xE9~ "), "a?b??~ ");
+  EXPECT_EQ(display_text(std::string("\0x", 2)), "?x");
+}
+
+class Keypad : public zelm_test::InstrumentFixture {
+ protected:
+  void SetUp() override {
+    InstrumentFixture::SetUp();
+    connect();
+    line.clear_trace();
+  }
+  // Runs the keypad until `script` has done its steps, one every 60 ms, and
+  // then presses Exit.
+  void run(frm_key& w, std::vector<std::function<void()>> script) {
+    int step = 0;
+    QTimer driver;
+    driver.setInterval(60);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+      if (step < static_cast<int>(script.size()))
+        script[static_cast<size_t>(step++)]();
+      else
+        w.btn_exit->click();
+    });
+    driver.start();
+    w.show_modal();
+  }
+};
+
+TEST_F(Keypad, SendsAsaFirstThenKeysBetweenDisplayReads) {
+  line.unit('A').set_display_line(1, std::string("  12.5 \x01", 8));
+  frm_key w;
+  run(w, {[&] { w.btn_key[4]->click(); },
+          [&] {
+            // +CAL held: pressed and released inside one display read.
+            QTest::mousePress(w.btn_key[14], Qt::LeftButton);
+            QTest::mouseRelease(w.btn_key[14], Qt::LeftButton);
+          }});
+  std::vector<std::string> sent = received();
+  ASSERT_GE(sent.size(), 6u);
+  EXPECT_EQ(sent[0], "AASA");
+  EXPECT_EQ(sent[1], "AL1");
+  EXPECT_EQ(sent[2], "AL2");
+  // Keys go out one per pass, after both display reads, in the order pressed.
+  std::vector<std::string> keys;
+  for (size_t i = 1; i < sent.size(); ++i) {
+    if (sent[i] == "AL1" || sent[i] == "AL2") continue;
+    keys.push_back(sent[i]);
+    EXPECT_EQ(sent[i - 1], "AL2") << "a key went out before the display was read";
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{"AKYE", "AASB", "AASA"}));
+  EXPECT_EQ(w.lb_data[0]->text(), QString::fromLatin1("  12.5 \xB0"));
+  EXPECT_FALSE(w.is_loaded());
+}
+
+TEST_F(Keypad, WaitingKeysShowInTheInfoLine) {
+  // Slow display reads, so that every state of the info line is seen.
+  line.add_fault(sim::Fault(sim::FaultKind::delay).for_unit('A').for_key("L1").with_ms(100));
+  frm_key w;
+  std::set<QString> shown;
+  QTimer recorder;
+  QObject::connect(&recorder, &QTimer::timeout, [&] { shown.insert(w.lb_info->text()); });
+  recorder.start(10);
+  // Four presses: one goes out in the pass they fall into, three wait.
+  run(w, {[&] {
+            for (int i = 0; i < 4; ++i) w.btn_key[0]->click();
+          },
+          [] {}, [] {}, [] {}, [] {}, [] {}});
+  EXPECT_TRUE(shown.count("L1 - 3")) << "seen: " << QStringList(shown.begin(), shown.end()).join("|").toStdString();
+}
+
+TEST_F(Keypad, TechnicianKeysFollowTheLevel) {
+  frm_key w;
+  run(w, {[&] {
+        EXPECT_FALSE(w.btn_key[11]->isVisible());
+        EXPECT_FALSE(w.btn_key[12]->isVisible());
+        EXPECT_FALSE(w.btn_key[13]->isVisible());
+        EXPECT_TRUE(w.btn_key[10]->isVisible());
+        EXPECT_EQ(w.btn_key[7]->text(), "&U");
+        EXPECT_EQ(w.btn_key[5]->toolTip(), "Simulate the 'Esc Reset' key on the Zelm");
+      }});
+}
+
+}  // namespace
+}  // namespace zlink

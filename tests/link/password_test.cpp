@@ -1,0 +1,174 @@
+#include "link/password.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <deque>
+#include <functional>
+
+#include "library/fingerprint.h"
+#include "library/gib.h"
+#include "library/program_info.h"
+#include "library/settings.h"
+#include "link/frm_password.h"
+#include "link/passwordzelm.h"
+#include "link/technician.h"
+#include "tests/support/scripted_boxes.h"
+#include "tests/support/scripted_messages.h"
+#include "tests/support/temp_env.h"
+
+namespace zlink {
+namespace {
+
+const char* const kDefaultPassword = "qelock";
+
+// Plays steps on the password dialog while it is shown, one per tick.
+class DialogScript {
+ public:
+  using Step = std::function<void(frm_password&)>;
+  explicit DialogScript(std::deque<Step> steps) : steps_(std::move(steps)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+    timer_.start(5);
+  }
+  ~DialogScript() { EXPECT_TRUE(steps_.empty()) << steps_.size() << " dialog step(s) not played"; }
+
+ private:
+  void tick() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<frm_password*>(w);
+      if (dialog && dialog->isVisible() && !steps_.empty()) {
+        Step step = steps_.front();
+        steps_.pop_front();
+        step(*dialog);
+        return;
+      }
+    }
+  }
+  std::deque<Step> steps_;
+  QTimer timer_;
+};
+
+DialogScript::Step type(std::vector<std::string> entries, bool ok = true) {
+  return [entries, ok](frm_password& d) {
+    for (size_t i = 0; i < entries.size(); ++i) d.txt_password[i]->setText(QString::fromLatin1(entries[i]));
+    (ok ? d.btn_ok : d.btn_cancel)->click();
+  };
+}
+
+class EditLock : public zelm_test::TempEnv {
+ protected:
+  bool toggle_with(const std::string& password) {
+    DialogScript script({type({password})});
+    bool before = edit_menus_unlocked();
+    toggle_edit_lock();
+    return edit_menus_unlocked() != before;
+  }
+  zelm_test::ScriptedMessages messages;  // any message box not scripted fails
+};
+
+TEST_F(EditLock, DefaultPasswordLocksAndUnlocks) {
+  EXPECT_TRUE(edit_menus_unlocked());
+  EXPECT_TRUE(toggle_with(kDefaultPassword));
+  EXPECT_FALSE(edit_menus_unlocked());
+  EXPECT_TRUE(toggle_with(kDefaultPassword));
+  EXPECT_TRUE(edit_menus_unlocked());
+  // Nothing in the store holds the password as typed.
+  for (const auto& [key, value] : library::get_all_settings("Ostrel", "Other"))
+    EXPECT_EQ(value.find(kDefaultPassword), std::string::npos) << key;
+}
+
+TEST_F(EditLock, WrongPasswordOrCancelChangesNothing) {
+  messages.answer("Invalid Password entered", 0);
+  EXPECT_FALSE(toggle_with("guess"));
+  EXPECT_EQ(messages.shown().at(0).prompt, "Invalid Password entered");
+  DialogScript script({type({kDefaultPassword}, false)});
+  toggle_edit_lock();
+  EXPECT_TRUE(edit_menus_unlocked());
+  EXPECT_EQ(messages.shown().size(), 1u);
+}
+
+TEST_F(EditLock, ANewProgramVersionStartsUnlocked) {
+  save_lock_state(false, stored_password_fingerprint());
+  EXPECT_FALSE(edit_menus_unlocked());
+  // The state of another version is another key.
+  library::save_setting("Ostrel", "Other", "Unlocked Password v" + library::version_text(), "");
+  library::save_setting("Ostrel", "Other", "Unlocked Password v0.0.1", "ABC");
+  EXPECT_TRUE(edit_menus_unlocked());
+}
+
+TEST_F(EditLock, AStateSavedWithAnotherPasswordReadsLocked) {
+  save_lock_state(true, stored_password_fingerprint());
+  library::save_setting("Ostrel", "Other", "Users Password Encrypted", library::text_fingerprint("other"));
+  EXPECT_FALSE(edit_menus_unlocked());
+}
+
+TEST_F(EditLock, ChangePasswordKeepsTheLockState) {
+  ASSERT_TRUE(toggle_with(kDefaultPassword));  // locked
+  {
+    DialogScript script({type({kDefaultPassword, "newpass", "newpass"})});
+    change_password();
+  }
+  EXPECT_FALSE(edit_menus_unlocked());
+  messages.answer("Invalid Password entered", 0);
+  EXPECT_FALSE(toggle_with(kDefaultPassword));
+  EXPECT_TRUE(toggle_with("newpass"));
+  EXPECT_TRUE(edit_menus_unlocked());
+}
+
+TEST_F(EditLock, ChangeWithAWrongCurrentPasswordIsRefused) {
+  messages.answer("Incorrect password entered", 0);
+  DialogScript script({type({"wrong", "newpass", "newpass"})});
+  change_password();
+  EXPECT_EQ(stored_password_fingerprint(), library::text_fingerprint(kDefaultPassword));
+}
+
+TEST_F(EditLock, MismatchKeepsTheDialogOpenAndShortNeedsNo) {
+  zelm_test::ScriptedBoxes boxes;
+  boxes.answer("Passwords are not the same!\r\nNOT changing password", platform::kOk)
+      .answer("Password must be 3 characters minimum", platform::kYes)
+      .answer("Password must be 3 characters minimum", platform::kNo);
+  DialogScript script({type({kDefaultPassword, "abc", "abd"}), type({kDefaultPassword, "ab", "ab"}),
+                       type({kDefaultPassword, "ab", "ab"})});
+  change_password();
+  EXPECT_EQ(stored_password_fingerprint(), library::text_fingerprint("ab"));
+}
+
+TEST_F(EditLock, DialogRowsByMode) {
+  std::vector<std::string> captions;
+  size_t fields = 0;
+  auto look = [&](frm_password& d) {
+    captions.clear();
+    fields = 0;
+    for (QLabel* l : d.lb_title)
+      if (l->isVisible()) captions.push_back(l->text().toStdString());
+    for (auto* t : d.txt_password) fields += t->isVisible() && t->echoMode() == QLineEdit::Password;
+    EXPECT_EQ(d.windowTitle().toStdString(), "Title");
+    d.btn_cancel->click();
+  };
+  std::string a, b;
+  {
+    DialogScript script({look});
+    EXPECT_FALSE(ask_password(a, "Title"));
+  }
+  EXPECT_EQ(captions, (std::vector<std::string>{"Enter password"}));
+  EXPECT_EQ(fields, 1u);
+  {
+    DialogScript script({look});
+    EXPECT_FALSE(ask_password_change(a, b, "Title"));
+  }
+  EXPECT_EQ(captions, (std::vector<std::string>{"Current password", "New password", "Retype New password"}));
+  EXPECT_EQ(fields, 3u);
+}
+
+TEST_F(EditLock, LockSettingsOfAConfigurationFile) {
+  const std::string v = library::version_text();
+  EXPECT_TRUE(is_edit_lock_setting("Other", "Users Password Encrypted"));
+  EXPECT_TRUE(is_edit_lock_setting("other", "UNLOCKED PASSWORD v" + v));
+  EXPECT_TRUE(is_edit_lock_setting("Other", "Users Password v" + v));
+  EXPECT_FALSE(is_edit_lock_setting("Other", "Users Password"));
+  EXPECT_FALSE(is_edit_lock_setting("Directories", "Users Password Encrypted"));
+}
+
+}  // namespace
+}  // namespace zlink
