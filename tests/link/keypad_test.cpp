@@ -4,7 +4,11 @@
 #include <QTimer>
 #include <functional>
 #include <set>
+#include <sstream>
 
+#include "library/colour.h"
+#include "library/fingerprint.h"
+#include "library/settings.h"
 #include "link/frm_key.h"
 #include "link/technician.h"
 #include "tests/link/instrument_fixture.h"
@@ -118,6 +122,24 @@ TEST_F(Keypad, TechnicianKeysFollowTheLevel) {
         EXPECT_EQ(w.btn_key[7]->text(), "&U");
         EXPECT_EQ(w.btn_key[5]->toolTip(), "Simulate the 'Esc Reset' key on the Zelm");
       }});
+}
+
+TEST_F(Keypad, LevelBitTwoShowsTechAndLockButNotSee) {
+  // The third technician code unlocks bits 2 and 4.
+  std::istringstream codes(library::tech_code_fingerprints());
+  std::string fingerprint;
+  for (int i = 0; i < 3; ++i) codes >> fingerprint;
+  library::save_setting("QEL-Shared", "Settings", "Tech Mode", fingerprint);
+  load_tech_mode();
+  ASSERT_TRUE(tech_bit2() && !tech_bit0());
+  frm_key w;
+  run(w, {[&] {
+        EXPECT_TRUE(w.btn_key[11]->isVisible());
+        EXPECT_FALSE(w.btn_key[12]->isVisible());
+        EXPECT_TRUE(w.btn_key[13]->isVisible());
+        EXPECT_EQ(library::back_colour(w.btn_key[11]), library::bgr_colour(tech_key_colour()));
+      }});
+  set_tech_mode("", false);
 }
 
 }  // namespace
