@@ -20,8 +20,10 @@
 // Bytes sent while no host has the device open are lost, as on a real
 // line, so a host that closes and reopens the port finds no stale reply.
 //
-// Faults (sim/fault.h) apply in the order they were added; each one that
-// matches the unit and the command counts down one of its replies.
+// Faults (sim/fault.h): every fault that matches the unit and the command
+// applies and counts down one of its replies; the first disconnect, silent
+// or error fault (in the order added) takes the place of the reply, the
+// others (delay, split, junk, cut line) combine.
 // The trace holds every line received (without its end) and every write
 // sent (exactly as sent), with its time since start().
 

@@ -18,7 +18,7 @@ const char* const usage_text =
     "                       PEXO PEXT ROMB ROMK RONK RONT RUXE SOPT FOMY WEPI CALC NONE\n"
     "  --identity ID=TEXT   the identity reply (\"VR\") of unit ID\n"
     "  --baud N             pace the line: every character takes 10 bit times\n"
-    "  --fault SPEC         kind[,unit=ID][,key=CMD][,count=N][,ms=N][,pieces=N]\n"
+    "  --fault FAULT        kind[,unit=ID][,key=CMD][,count=N][,ms=N][,pieces=N]\n"
     "                       [,keep=N][,text=T][,other=ID] with kind one of silent,\n"
     "                       delay, error, split, junk, wrong_unit, cut_line,\n"
     "                       disconnect; count -1 (default) is for good; \\xHH in T\n"
@@ -52,11 +52,11 @@ bool parse_modules(const std::string& text, Unit::Modules& modules) {
 }
 
 // "ID[:plus][:TY1,TY2,TY3]"
-bool parse_unit(const std::string& spec, UnitOption& unit, std::string& error) {
+bool parse_unit(const std::string& text, UnitOption& unit, std::string& error) {
   std::vector<std::string> parts;
   for (size_t from = 0;;) {
-    size_t colon = spec.find(':', from);
-    parts.push_back(spec.substr(from, colon == std::string::npos ? colon : colon - from));
+    size_t colon = text.find(':', from);
+    parts.push_back(text.substr(from, colon == std::string::npos ? colon : colon - from));
     if (colon == std::string::npos) break;
     from = colon + 1;
   }

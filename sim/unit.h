@@ -6,6 +6,8 @@
 //   sim::Reply r = u.command("HL1150");      // r.text == "OK"
 //   u.param("HL1");                          // "150"
 //
+// A "ZZ" mode starts continuous output, which any other command to the unit
+// stops first, so that no record is mixed into a reply.
 // Every public member is safe to call from any thread: the serving thread of
 // an Instrument and a test may use the same unit at once.
 

@@ -33,11 +33,14 @@ class DataDir : public zelm_test::TempEnv {
   // Shows the dialog modally; `act` runs on it once it is up. A guard
   // closes a dialog still up after 5 s, so a broken test fails, not hangs.
   void with_dialog(const std::function<void()>& show, const std::function<void(frm_data_dir&)>& act) {
-    QTimer::singleShot(30, [act] {
+    QTimer start;  // stops with this call, so it never acts on a later dialog
+    start.setSingleShot(true);
+    QObject::connect(&start, &QTimer::timeout, [&act] {
       frm_data_dir* d = frm_data_dir::shown();
       ASSERT_NE(d, nullptr);
       act(*d);
     });
+    start.start(30);
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] {

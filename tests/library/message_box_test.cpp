@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -149,7 +150,10 @@ class GibWindow : public ::testing::Test {
   // is still up after 5 s so that a broken test fails instead of hanging.
   int modal(const std::string& prompt, std::string buttons, const std::function<void()>& act, double wait = 0,
             const std::string& title = "") {
-    QTimer::singleShot(50, act);
+    QTimer start;  // stops with this call, so it never acts on a later box
+    start.setSingleShot(true);
+    QObject::connect(&start, &QTimer::timeout, act);
+    start.start(50);
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] {
@@ -292,9 +296,19 @@ TEST_F(GibWindow, VeryShortTimedBoxStillClosesItself) {
 TEST_F(GibWindow, BusyBoxSweepsItsStripUntilClosed) {
   EXPECT_EQ(show_message_box("Busy", "", mb_non_modal, "", "Courier New", -0.5, 8, 36), -1);
   ASSERT_TRUE(w.pic_timeline->isVisible());
-  QTest::qWait(400);  // about four ticks of five: the strip fills from the left
-  const QImage& strip = w.pic_timeline->canvas().image();
-  EXPECT_EQ(strip.pixelColor(1, strip.height() / 2), fore_colour(&w));
+  // The strip fills from the left in the text colour, then is wiped in the back colour.
+  bool filled = false, wiped = false;
+  QElapsedTimer t;
+  t.start();
+  while (!wiped && t.elapsed() < 3000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+    const QImage& strip = w.pic_timeline->canvas().image();
+    QColor left_end = strip.pixelColor(1, strip.height() / 2);
+    if (left_end == fore_colour(&w)) filled = true;
+    if (filled && left_end == back_colour(&w)) wiped = true;
+  }
+  EXPECT_TRUE(filled);
+  EXPECT_TRUE(wiped);
   close_message_box();
   EXPECT_FALSE(w.isVisible());
   std::string none;

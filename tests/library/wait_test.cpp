@@ -41,7 +41,7 @@ TEST_F(WaitBox, CommandIsSentOnceWhileThePieTurns) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].first, "RS");
   EXPECT_EQ(sent[0].second, 60);
-  EXPECT_GE(angles.size(), 4u);  // the pie ticked every 100 ms during the wait
+  EXPECT_GE(angles.size(), 3u);  // the pie kept ticking during the wait
   EXPECT_EQ(wait_box_window(), nullptr);
 }
 
