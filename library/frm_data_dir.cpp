@@ -94,8 +94,6 @@ void frm_data_dir::form_load() {
   btn_cancel->setText("Cancel");
   btn_exit = new CommandButton(this);
   btn_exit->setText("O&K");
-  set_default_button(btn_exit);
-  set_cancel_button(btn_cancel);
 
   // Steps 1 to 7 of the load: stored values, then the switches' interlocks.
   txt_save_rate->setText(QString::fromLatin1(single_text(save_rate())));

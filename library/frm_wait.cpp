@@ -32,7 +32,6 @@ void frm_wait::form_load() {
   set_bounds(btn_ok, 0, 0, kButtonHeight, kButtonWidth);
   connect(btn_ok, &QPushButton::clicked, this, [this] { btn_ok_Click(); });
   btn_ok->setVisible(!has_command);
-  set_default_button(btn_ok);
 
   // The window follows the prompt's size alone (the margin in force is not reset here).
   double m = layout_margin();

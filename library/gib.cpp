@@ -132,6 +132,7 @@ void close_message_box() {
 int show_message_box(const std::string& prompt, std::string& buttons, int32_t style, const std::string& title,
                      std::string& font_name, double wait, int32_t min_size, int32_t max_size) {
   if (box_shown) close_message_box();
+  if (std::isnan(wait)) wait = 0;  // no wait at all rather than a box without buttons that never ends
   if (font_name.empty()) font_name = "Courier New";
   if (wait != 0) buttons.clear();
   has_title = !title.empty();

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <cmath>
 
 #include "library/canvas.h"
 #include "library/colour.h"
@@ -131,6 +132,12 @@ TEST(GibResponder, ScriptedAnswersAndWriteBack) {
   EXPECT_EQ(boxes.shown()[0].prompt, "Save the configuration?");
   EXPECT_EQ(boxes.shown()[1].buttons, "");  // a timed box has no buttons
   EXPECT_TRUE(message_box_has_title() == false);
+
+  boxes.answer("Not a number", 0);
+  buttons = "OK";
+  show_message_box("Not a number of seconds", buttons, 0, "T", font, std::nan(""), 8, 36);
+  EXPECT_EQ(buttons, "OK");  // taken as no wait: the box keeps its way out
+  EXPECT_TRUE(message_box_has_title());
 }
 
 // ---- The window -------------------------------------------------------------
