@@ -45,18 +45,25 @@ void write(int file, const std::string& line) { library::print_line(file, line, 
 // "A" to "L" (3 patterns), or "A" to "`" (8 patterns) on newer firmware.
 int pattern_words() { return version_above(instrument_version(), gate::eight_patterns) ? 32 : 12; }
 
+// A query that is not sent once an earlier one of the same group failed:
+// every exchange clears link_error first, so a later success would hide
+// the failure that the user let through with Ignore.
+std::string query_unless_failed(const std::string& command) {
+  return link_error().empty() ? query(command, kDefaultTimeOut) : "";
+}
+
 // The instrument's module types joined by commas, as an "# ID:" line ends.
 std::string instrument_types() {
   std::string types;
   for (int n = 1; n <= 3; ++n) {
     if (n > 1) types += ",";
-    types += query(channel_command("TY", n), kDefaultTimeOut);
+    types += query_unless_failed(channel_command("TY", n));
   }
   return types;
 }
 
 std::string id_line() {
-  std::string reply = query("VR", kDefaultTimeOut);
+  std::string reply = query("VR", kDefaultTimeOut);  // clears an error left by an earlier exchange
   std::string types = instrument_types();
   return "# ID:\"" + unit_id() + "\"  COM" + std::to_string(port_number()) + ":" + baud_text() + "," + parity_bits() +
          ",1  " + reply + "  " + types;
@@ -74,13 +81,6 @@ void write_section_title(int file, const std::string& title) {
   write(file, "#");
   write(file, "######## " + title + " #######");
   write(file, "#");
-}
-
-// One parameter: the key, a tab and the reply, unless the exchange failed
-// or the reply was empty.
-void save_parameter_line(int file, const std::string& key) {
-  std::string reply = query_responsive(command_from_line(key), kTransferTimeOut);
-  if (link_error().empty() && !reply.empty()) write(file, key + "\t" + reply);
 }
 
 // The IA row K exists only on a counter channel; channel 3 has no filter.
@@ -176,6 +176,11 @@ bool importable(const std::string& section, const std::string& key) {
 
 }  // namespace
 
+void save_parameter_line(int file, const std::string& key) {
+  std::string reply = query_responsive(command_from_line(key), kTransferTimeOut);
+  if (link_error().empty() && !reply.empty()) write(file, key + "\t" + reply);
+}
+
 std::string module_types_of_id_line(const std::string& line) {
   return line.size() > kIdTypesLength ? line.substr(line.size() - kIdTypesLength) : line;
 }
@@ -214,6 +219,8 @@ bool save_configuration(const std::string& path) {
 std::string upload_configuration(const std::string& path) {
   int file = library::open_file(path, library::file_mode_input);
   if (file == 0) return "Error uploading \"" + path + "\"";
+  // An error left by an earlier exchange must not pass for one of this upload.
+  set_link_error("");
   std::string result = upload_lines(file, path);
   library::close_file(file);
   return result;

@@ -13,6 +13,9 @@ namespace zlink {
 // when the file could not be opened (the user cancelled the retry box);
 // a link failure midway shows in link_error, the file keeping what came.
 bool save_configuration(const std::string& path);
+// Queries one parameter and writes its line (the key, a tab, the reply) to
+// an open file, unless the exchange failed or the reply was empty.
+void save_parameter_line(int file, const std::string& key);
 // The set command of a parameter line: the printable key before the first
 // tab or blank, then the rest of the line, without control characters.
 std::string command_from_line(const std::string& line);

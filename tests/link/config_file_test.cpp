@@ -158,6 +158,30 @@ TEST_F(ConfigFile, UploadRefusesAFileOfOtherModules) {
   EXPECT_EQ(received(), (std::vector<std::string>{"ATY1", "ATY2", "ATY3"}));
 }
 
+TEST_F(ConfigFile, UploadEndsQuietlyAtALinkFailure) {
+  connect();
+  write_file(path("f.zelm"),
+             "# ID:\"A\"  COM1:38400,n,8,1  Model Z32A v7.5  RONK,WEPI,CALC\r\n"
+             "HL1\t75.5\r\n");
+  line.add_fault(sim::Fault(sim::FaultKind::silent).for_unit('A').for_key("TY2"));
+  zelm_test::ScriptedBoxes boxes;
+  boxes.answer("Time-Out Error", platform::kIgnore);
+  // The caller learns of the failure from link_error; nothing more is sent.
+  EXPECT_EQ(upload_configuration(path("f.zelm")), "");
+  EXPECT_NE(link_error(), "");
+  std::vector<std::string> sent = received();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "AHL175.5"), 0);
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "ARSA"), 0);
+}
+
+TEST_F(ConfigFile, AnErrorLeftByAnEarlierExchangeDoesNotStopAnUpload) {
+  connect();
+  write_file(path("g.zelm"), "HL1\t75.5\r\n");
+  set_link_error("Time-Out Error: from the poll cycle");
+  EXPECT_EQ(upload_configuration(path("g.zelm")), "");
+  EXPECT_EQ(line.unit('A').param("HL1"), "75.5");
+}
+
 TEST_F(ConfigFile, UploadStopsAtALineNotAnsweredOk) {
   connect();
   // A bare key is a query: its reply is the value, not "OK".
