@@ -35,9 +35,9 @@ class DataDir : public zelm_test::TempEnv {
   void with_dialog(const std::function<void()>& show, const std::function<void(frm_data_dir&)>& act) {
     QTimer start;  // stops with this call, so it never acts on a later dialog
     start.setSingleShot(true);
-    QObject::connect(&start, &QTimer::timeout, [&act] {
+    QObject::connect(&start, &QTimer::timeout, [&] {
       frm_data_dir* d = frm_data_dir::shown();
-      ASSERT_NE(d, nullptr);
+      if (!d || !d->isVisible()) return start.start(10);  // still loading (its layout yields)
       act(*d);
     });
     start.start(30);

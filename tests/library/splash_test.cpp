@@ -47,7 +47,9 @@ class Splash : public zelm_test::TempEnv {
     QTimer start;  // stops with this call, so it never acts on a later splash
     start.setSingleShot(true);
     QObject::connect(&start, &QTimer::timeout, [&] {
-      if (frm_splash* s = frm_splash::shown()) {
+      frm_splash* s = frm_splash::shown();
+      if (s && !s->isVisible()) return start.start(10);  // still loading (its layout yields)
+      if (s) {
         seen = true;
         act(*s);
       }
