@@ -61,6 +61,9 @@ TEST(NumbersDates, FormatReal) {
       {123456.78, 5, 2, false, " ", "12345"}, {123456.78, 0, 2, false, " ", ""},
       {0.5, 6, -1, false, "", "0.50"},        {1.25, 6, 0, false, "ab", "ababababab1"},
       {-0.004, 7, 2, false, " ", "  -0.00"},  {7, 4, 2, false, "*", "7.00"},
+      // Halves round away from zero on the decimal digits, as the display does.
+      {2.675, 6, 2, false, " ", "  2.68"},    {-0.125, 6, 2, false, " ", " -0.13"},
+      {0.5, 3, 0, false, " ", "  1"},
   };
   for (const auto& c : cases) {
     int32_t d = c.decimals;
