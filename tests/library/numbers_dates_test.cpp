@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 #include "library/program_info.h"
@@ -39,13 +40,15 @@ TEST(NumbersDates, ClockCountsWraps) {
 }
 
 TEST(NumbersDates, PauseYieldsAndSleepsUnlessNegative) {
-  std::vector<uint32_t> sleeps;
-  platform::set_sleep_hook([&](uint32_t ms) { sleeps.push_back(ms); });
-  pause_ms(0);
-  pause_ms(-1);
-  pause_ms(25);
+  std::vector<std::string> log;
+  platform::set_sleep_hook([&](uint32_t ms) { log.push_back("sleep " + std::to_string(ms)); });
+  for (int ms : {0, -1, 25}) {
+    // A pending window event runs inside the pause, before its sleep.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { log.push_back("event"); }, Qt::QueuedConnection);
+    pause_ms(ms);
+  }
   platform::set_sleep_hook(nullptr);
-  EXPECT_EQ(sleeps, (std::vector<uint32_t>{0, 25}));
+  EXPECT_EQ(log, (std::vector<std::string>{"event", "sleep 0", "event", "event", "sleep 25"}));
 }
 
 TEST(NumbersDates, FormatReal) {
