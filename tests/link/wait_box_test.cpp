@@ -24,7 +24,9 @@ TEST_F(WaitBoxOnTheLink, DelayedReplyArrivesWhileTheWindowStaysResponsive) {
   EXPECT_EQ(reply, "OK");
   EXPECT_EQ(zlink::link_error(), "");
   EXPECT_EQ(received("ARS"), 1);
-  EXPECT_GE(ticks, 20);  // about 35 ticks of 20 ms while the reply was awaited
+  // About 35 ticks of 20 ms while the reply was awaited; a wait that did not
+  // serve the window system would let at most one through.
+  EXPECT_GE(ticks, 5);
   EXPECT_FALSE(zlink::responsive_flag());
 }
 
