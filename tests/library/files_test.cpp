@@ -180,8 +180,11 @@ TEST_F(Files, WholeFileReplacementKeepsWhoMayReadTheFile) {
   ::umask(saved);
   EXPECT_EQ(mode_of(path("fresh.zelm")), perms::owner_read | perms::owner_write | perms::group_read | perms::others_read)
       << "as a file written in place";
+}
 
+TEST_F(Files, WholeFileReplacementLeavesAReadOnlyFile) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes a read-only file in place too";
+  write_file(path("cfg.zelm"), "new\r\n");
   ::chmod(path("cfg.zelm").c_str(), 0444);
   zelm_test::ScriptedBoxes boxes;
   boxes.answer("Retry opening?", platform::kCancel);
