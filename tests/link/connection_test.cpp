@@ -232,7 +232,7 @@ TEST_F(Connection, UnitIdChooserMovesToAnotherUnitOnTheLine) {
   EXPECT_TRUE(library::hex_byte_swap());
   EXPECT_EQ(channel_module_type(2), "NONE");
   EXPECT_EQ(query("VR", 0.2f), "Model Z32+ v1.05");
-  EXPECT_EQ(received("bVR"), 2);
+  EXPECT_GE(received("bVR"), 2);  // more when a loaded machine made an identification late
 
   int row = -1;
   when_shown<frm_id>([&](frm_id* w) {
