@@ -22,6 +22,10 @@ namespace {
 constexpr size_t trace_limit = 200000;
 // A unit's input buffer: a longer line without its end is thrown away.
 constexpr size_t line_limit = 1024;
+// After a reply the continuous output waits this long, so that a host
+// reading the reply finds it alone on the line, even when it is slow to
+// read it.
+constexpr Clock::duration reply_quiet = 5 * stream_period;
 
 bool is_line_end(char c) { return c == '\r' || c == '\n'; }
 
@@ -270,7 +274,7 @@ std::string Instrument::start() {
     slave_path_ = path;
     started_ = Clock::now();
   }
-  rx_free_ = tx_free_ = Clock::now();
+  rx_free_ = tx_free_ = quiet_until_ = Clock::now();
   discarding_ = false;
   stopping_ = false;
   serving_ = true;
@@ -372,6 +376,7 @@ bool Instrument::run_plan(const Plan& plan) {
     }
     if (!sent) return false;
   }
+  if (!plan.sends.empty()) quiet_until_ = Clock::now() + reply_quiet;
   return true;
 }
 
@@ -423,11 +428,13 @@ int Instrument::next_record_wait_ms() const {
       if (auto next = u->next_record_time(); next && (!earliest || *next < *earliest)) earliest = next;
   }
   if (!earliest) return -1;
+  earliest = std::max(*earliest, quiet_until_);
   auto ms = std::chrono::ceil<std::chrono::milliseconds>(*earliest - Clock::now()).count();
   return static_cast<int>(std::clamp<long long>(ms, 0, 1000));
 }
 
 void Instrument::send_stream_records() {
+  if (Clock::now() < quiet_until_) return;
   std::vector<std::string> records;
   {
     std::lock_guard lock(mutex_);
