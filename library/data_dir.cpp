@@ -1,5 +1,8 @@
 #include "library/data_dir.h"
 
+#include <cmath>
+#include <limits>
+
 #include "library/folders.h"
 #include "library/frm_data_dir.h"
 #include "library/gib.h"
@@ -68,9 +71,15 @@ std::string save_basename() {
   return get_setting(regkey, kSection, "Save Data Basename", regkey);
 }
 
+bool fits_save_rate(double seconds) {
+  return std::isfinite(seconds) && std::fabs(seconds) <= std::numeric_limits<float>::max();
+}
+
 float save_rate() {
   require_dtdr_init();
-  return static_cast<float>(real_setting(regkey, kSection, "Save Rate", 0, 0, 0));
+  double seconds = real_setting(regkey, kSection, "Save Rate", 0, 0, 0);
+  // A rate edited by hand beyond what a float holds reads as the default.
+  return fits_save_rate(seconds) ? static_cast<float>(seconds) : 0.0f;
 }
 
 bool event_save_enabled() {

@@ -27,6 +27,8 @@ std::string data_save_dir();
 std::string save_basename();
 // Seconds per sample; 0 means as fast as possible.
 float save_rate();
+// Whether a rate can be kept: a finite number within the range of a float.
+bool fits_save_rate(double seconds);
 bool event_save_enabled();
 bool logic_io_save_enabled();
 bool specify_file_name_enabled();

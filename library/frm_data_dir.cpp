@@ -60,6 +60,7 @@ frm_data_dir* frm_data_dir::shown() { return current; }
 
 frm_data_dir::frm_data_dir() {
   setWindowTitle("Save Options");
+  set_control_box(true);  // its close button leaves like Cancel, storing nothing
   set_font(this, "MS Sans Serif", 9.75, 0);
 }
 
@@ -192,7 +193,8 @@ void frm_data_dir::cb_logic_io_Click() { apply_interlocks(false); }
 std::string frm_data_dir::validate_save_options() const {
   std::string rate = txt_save_rate->text().toLatin1().toStdString();
   std::optional<double> value = parse_number(rate);
-  if (!value) return "Save Rate must be numeric";
+  // A number too large to be kept as a rate is no more use than a word.
+  if (!value || !fits_save_rate(*value)) return "Save Rate must be numeric";
   if (*value < 0) return "Save Rate must be positive";
   std::string folder = directory_part(path_);
   if (!data_dir_writeable(folder)) return "Unable to write to directory \"" + folder + "\"\r\nChoose another directory";

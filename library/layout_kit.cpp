@@ -120,7 +120,7 @@ constexpr Placement kPlacements[7] = {
 // the table reports itself and gives the reference's own position.
 std::optional<double> axis_position(int32_t code, int32_t first, const char* name, double start, double ref_extent,
                                     double self_extent, double offset) {
-  int32_t index = code - first;
+  const int64_t index = int64_t{code} - first;  // any 32-bit code, without overflow
   if (index == 7) return std::nullopt;
   if (index < 0 || index > 7) {
     platform::message_box(std::string("OOPS:") + name + "=" + std::to_string(code), platform::kOkOnly, "");

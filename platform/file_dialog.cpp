@@ -48,13 +48,18 @@ std::string qt_filter(const std::string& filter) {
   return out;
 }
 
+std::string dialog_start_path(const FileDialogRequest& r) {
+  if (r.initial_name.empty()) return r.initial_dir;
+  if (r.initial_dir.empty() || r.initial_name.front() == '/') return r.initial_name;
+  return r.initial_dir + "/" + r.initial_name;
+}
+
 std::string file_dialog(const FileDialogRequest& r) {
   if (auto& h = hook()) return h(r);
   QString filter = QString::fromLatin1(qt_filter(r.filter));
   QStringList filters = filter.split(QStringLiteral(";;"));
   QString selected = (r.filter_index >= 1 && r.filter_index <= filters.size()) ? filters[r.filter_index - 1] : QString();
-  QString start = QString::fromLatin1(r.initial_dir);
-  if (!r.initial_name.empty()) start += QStringLiteral("/") + QString::fromLatin1(r.initial_name);
+  QString start = QString::fromLatin1(dialog_start_path(r));
   QString path = r.save ? QFileDialog::getSaveFileName(nullptr, QString::fromLatin1(r.title), start, filter, &selected)
                         : QFileDialog::getOpenFileName(nullptr, QString::fromLatin1(r.title), start, filter, &selected);
   if (path.isEmpty()) return {};

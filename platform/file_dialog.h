@@ -17,6 +17,11 @@ struct FileDialogRequest {
   std::string default_ext;
 };
 
+// Where the dialog opens: the initial name inside the initial folder; a name
+// that is a full path by itself, or a request without a folder, uses the
+// name alone.
+std::string dialog_start_path(const FileDialogRequest& request);
+
 // The chosen full path, or empty when the user cancelled.
 std::string file_dialog(const FileDialogRequest& request);
 

@@ -90,8 +90,10 @@ TEST_F(DataDir, OptionsAreStoredAsGivenAndReadBack) {
   EXPECT_EQ(stored("Specify File Name"), "False");
   EXPECT_FLOAT_EQ(save_rate(), 2.5f);
   EXPECT_TRUE(logic_io_save_enabled());
-  save_setting("Ostrel", "DataDir Settings", "Save Rate", "fast");  // edited by hand
-  EXPECT_EQ(save_rate(), 0.0f);
+  for (const char* hand_edited : {"fast", "1e39", "-1e999"}) {
+    save_setting("Ostrel", "DataDir Settings", "Save Rate", hand_edited);
+    EXPECT_EQ(save_rate(), 0.0f) << hand_edited;
+  }
 }
 
 TEST_F(DataDir, AtStartUpTheDialogShowsOnlyTheFolder) {
@@ -110,6 +112,13 @@ TEST_F(DataDir, AtStartUpTheDialogShowsOnlyTheFolder) {
                 d.btn_cancel->click();
               });
   EXPECT_EQ(stored("Save Data Directory"), "<absent>");  // Cancel stores nothing
+  with_dialog([] { show_save_options(true, true, true, true); },
+              [](frm_data_dir& d) {
+                d.txt_save_rate->setText("5");
+                d.close();  // the frame's close button: as Cancel
+              });
+  EXPECT_EQ(frm_data_dir::shown(), nullptr);
+  EXPECT_NE(stored("Save Rate"), "5");
 }
 
 TEST_F(DataDir, EventSaveLocksTheRateAndTheFileNameAndStaysSo) {
@@ -153,7 +162,10 @@ TEST_F(DataDir, BadEntriesKeepTheDialogOpen) {
   struct Case {
     const char* rate;
     const char* message;
-  } cases[] = {{"abc", "Save Rate must be numeric"}, {"-1", "Save Rate must be positive"}};
+  } cases[] = {{"abc", "Save Rate must be numeric"},
+               {"1e999", "Save Rate must be numeric"},  // beyond any number: not one
+               {"1e39", "Save Rate must be numeric"},   // beyond what a rate can hold
+               {"-1", "Save Rate must be positive"}};
   for (const auto& c : cases) {
     zelm_test::ScriptedBoxes boxes;
     boxes.answer(c.message, platform::kOk);
@@ -205,6 +217,23 @@ TEST_F(DataDir, TheFileDialogChoosesThePathAndCancelGoesBack) {
   EXPECT_EQ(requests[0].initial_dir, folder);
   EXPECT_EQ(stored("Save Data Directory"), path("runs"));
   EXPECT_EQ(stored("Save Data Basename"), "test8");
+}
+
+TEST_F(DataDir, AFolderThatCannotBeWrittenIsRefused) {
+  dtdr_init("Ostrel");
+  const std::string folder = path("nowhere");
+  platform::set_file_dialog_hook([&](const platform::FileDialogRequest&) { return folder + "/run"; });
+  zelm_test::ScriptedBoxes boxes;
+  boxes.answer("Unable to write to directory \"" + folder + "\"\r\nChoose another directory", platform::kOk);
+  with_dialog([] { show_save_options(true, true, true, true); },
+              [](frm_data_dir& d) {
+                d.btn_fn->click();
+                d.btn_exit->click();
+                EXPECT_TRUE(d.isVisible());
+                d.btn_cancel->click();
+              });
+  EXPECT_EQ(boxes.shown().size(), 1u);
+  EXPECT_EQ(stored("Save Data Directory"), "<absent>");
 }
 
 // A machine where no folder can be written until the user picks one.

@@ -112,6 +112,13 @@ TEST_F(LayoutKit, CodeOutsideTheTableReportsAndUsesTheReference) {
   EXPECT_DOUBLE_EQ(left(&control), 900);
   EXPECT_DOUBLE_EQ(top(&control), 960);
   EXPECT_EQ(boxes.shown().size(), 2u);
+
+  // The extremes of a 32-bit code are reported like any other.
+  boxes.answer("OOPS:JUSTIFTTB=-2147483648", platform::kOk).answer("OOPS:JUSTIFTLR=2147483647", platform::kOk);
+  place_relative(&control, &ref, INT32_MAX, INT32_MIN, 1, 1);
+  EXPECT_DOUBLE_EQ(top(&control), 600);
+  EXPECT_DOUBLE_EQ(left(&control), 900);
+  EXPECT_EQ(boxes.shown().size(), 4u);
 }
 
 TEST_F(LayoutKit, SetBoundsIgnoresSizesThatAreNotPositive) {

@@ -19,6 +19,20 @@ using namespace library;
 class WaitBox : public ::testing::Test {
  protected:
   ~WaitBox() override { set_wait_box_exchange(nullptr); }
+
+  // show_wait_box with a guard that closes a box still up after 20 s, so
+  // that a broken test fails instead of hanging.
+  std::string show(const std::string& caption, const std::string& prompt, const std::string& command) {
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+      ADD_FAILURE() << "the wait box did not close";
+      if (frm_wait* w = wait_box_window()) w->unload();
+    });
+    guard.start(20000);
+    return show_wait_box(caption, prompt, command);
+  }
+
   std::vector<std::pair<std::string, double>> sent;
 };
 
@@ -31,17 +45,19 @@ TEST_F(WaitBox, CommandIsSentOnceWhileThePieTurns) {
     EXPECT_TRUE(w && w->btn_ok->isHidden());
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 700) {  // the reply is slow; the pie keeps turning
+    // The reply is slow: the pie keeps turning meanwhile (a generous bound
+    // for a loaded machine; a turning pie ends the wait much sooner).
+    while (angles.size() < 4 && t.elapsed() < 10000) {
       QApplication::processEvents(QEventLoop::AllEvents, 5);
       if (angles.empty() || angles.back() != w->pie_angle()) angles.push_back(w->pie_angle());
     }
     return std::string("OK");
   });
-  EXPECT_EQ(show_wait_box("Analog Output Adjustment", "Please wait while the analog outputs are adjusted", "RS"), "OK");
+  EXPECT_EQ(show("Analog Output Adjustment", "Please wait while the analog outputs are adjusted", "RS"), "OK");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].first, "RS");
   EXPECT_EQ(sent[0].second, 60);
-  EXPECT_GE(angles.size(), 3u);  // the pie kept ticking during the wait
+  EXPECT_GE(angles.size(), 4u);  // the pie kept ticking during the wait
   EXPECT_EQ(wait_box_window(), nullptr);
 }
 
@@ -56,7 +72,7 @@ TEST_F(WaitBox, PieErasesFirstThenGrowsByTwentieths) {
     double last = w->pie_angle();
     QElapsedTimer t;
     t.start();
-    while (frames.size() < 2 && t.elapsed() < 2000) {
+    while (frames.size() < 2 && t.elapsed() < 10000) {
       QApplication::processEvents(QEventLoop::AllEvents, 5);
       if (w->pie_angle() != last) {
         last = w->pie_angle();
@@ -65,7 +81,7 @@ TEST_F(WaitBox, PieErasesFirstThenGrowsByTwentieths) {
     }
     return std::string("OK");
   });
-  show_wait_box("Calibrate", "Step 1", "CL1");
+  show("Calibrate", "Step 1", "CL1");
   ASSERT_EQ(frames.size(), 2u);
   QColor text = button_text_colour();
   // A point inside the pie at an angle (counter-clockwise from 3 o'clock).
@@ -93,7 +109,7 @@ TEST_F(WaitBox, WithoutACommandItShowsOkAndSendsNothing) {
     sent.emplace_back(cmd, t);
     return std::string("reply");
   });
-  show_wait_box("Unable to Edit", "No", "");
+  show("Unable to Edit", "No", "");
   EXPECT_TRUE(still_up);
   EXPECT_TRUE(sent.empty());
 }
