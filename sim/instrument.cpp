@@ -68,8 +68,7 @@ Instrument::~Instrument() { stop(); }
 
 Unit& Instrument::add_unit(char id, Edition edition, Unit::Modules modules) {
   std::lock_guard lock(mutex_);
-  bool letter = (id >= 'A' && id <= 'Z') || (id >= 'a' && id <= 'z');
-  if (!letter) throw std::invalid_argument("a unit ID is a letter");
+  if (!is_unit_id(std::string_view(&id, 1))) throw std::invalid_argument("a unit ID is a letter");
   for (const auto& u : units_)
     if (u->id() == id) throw std::invalid_argument(std::string("unit ") + id + " is already on the line");
   units_.push_back(std::make_unique<Unit>(id, edition, std::move(modules)));
