@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "library/numbers_dates.h"
@@ -83,10 +84,22 @@ bool finish(OpenFile& f, bool keep) {
   return ok;
 }
 
+// The permissions of the file at `path`, or those a new file gets there.
+mode_t replacement_mode(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// A temporary file beside `path` that takes its place when closed. It gets the
+// file's own permissions, so replacing a file never changes who may read it.
 std::FILE* open_replacement(const std::string& path, std::string& temp_path) {
   std::string pattern = path + ".XXXXXX";
   int fd = ::mkstemp(pattern.data());
   if (fd < 0) return nullptr;
+  ::fchmod(fd, replacement_mode(path));
   std::FILE* stream = ::fdopen(fd, "wb");
   if (!stream) {
     ::close(fd);
@@ -277,7 +290,10 @@ bool run_and_wait(const std::string& program, const std::vector<std::string>& ar
     platform::message_box("Can't find \"" + program + "\"", platform::kOkOnly, "");
     return false;
   }
-  if (!platform::run_and_wait(program, args).started) {
+  // A bare name is the file in the current folder that was found above, never
+  // a program of the same name on the search path.
+  const std::string start = program.find('/') == std::string::npos ? "./" + program : program;
+  if (!platform::run_and_wait(start, args).started) {
     platform::message_box("Unable to run \"" + program + "\"", platform::kOkOnly, "");
     return false;
   }

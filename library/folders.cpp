@@ -14,11 +14,6 @@ namespace {
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
-std::string without_trailing_separators(std::string s) {
-  while (!s.empty() && is_separator(s.back())) s.pop_back();
-  return s;
-}
-
 std::string env(const char* name) {
   const char* v = std::getenv(name);
   return v ? v : "";
@@ -50,6 +45,11 @@ std::vector<std::string> fall_backs() {
 }
 
 }  // namespace
+
+std::string without_trailing_separators(std::string path) {
+  while (!path.empty() && is_separator(path.back())) path.pop_back();
+  return path;
+}
 
 std::string directory_part(const std::string& path) {
   for (size_t i = path.size(); i-- > 1;)

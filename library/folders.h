@@ -15,6 +15,9 @@ std::string directory_part(const std::string& path);
 // The text after the last separator; the whole path when it has none.
 std::string file_name_part(const std::string& path);
 
+// The path without its trailing "/" and "\" characters.
+std::string without_trailing_separators(std::string path);
+
 // True when the probe file ",,,.tmp" can be created, written, closed and
 // deleted inside the folder.
 bool is_writeable_dir(const std::string& folder);

@@ -2,10 +2,10 @@
 
 #include <QDateTime>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
+#include "library/number_format.h"
 #include "library/number_text.h"
 #include "library/text_values.h"
 #include "platform/clock.h"
@@ -25,11 +25,10 @@ struct ClockRecord {
 };
 ClockRecord clock_record;
 
+// Rounded half away from zero like every number the suite shows, so a column
+// of the noise report agrees with the display ("2.675" to 2 decimals is 2.68).
 std::string fixed_text(double magnitude, int decimals) {
-  std::string buf(static_cast<size_t>(330 + decimals), '\0');
-  auto r = std::to_chars(buf.data(), buf.data() + buf.size(), magnitude, std::chars_format::fixed, decimals);
-  buf.resize(static_cast<size_t>(r.ptr - buf.data()));
-  return buf;
+  return format_number(magnitude, decimals > 0 ? "0." + std::string(static_cast<size_t>(decimals), '0') : "0");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "library/folders.h"
 #include "library/number_text.h"
 #include "library/program_info.h"
 #include "library/settings.h"
@@ -32,11 +33,6 @@ std::string program_name() {
   std::string name = executable_name();
   const size_t dot = name.rfind('.');
   return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-}
-
-std::string without_trailing_separators(std::string s) {
-  while (!s.empty() && (s.back() == '/' || s.back() == '\\')) s.pop_back();
-  return s;
 }
 
 // The first file of the folder whose name begins with "version" (by name).

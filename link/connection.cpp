@@ -20,12 +20,13 @@ namespace {
 
 constexpr int kIdentifyTries = 4;
 constexpr float kIdentifyTimeOut = 0.04f;
+constexpr double kTickRate = 2000;
 constexpr double kPlusTickRate = 7812.5;
 constexpr double kPlusVersionAddend = 7;
 
 std::string g_version_reply;
 std::string g_version;
-double g_tick_rate = 2000;
+double g_tick_rate = kTickRate;
 std::array<std::string, 3> g_types = {module_code::kNone, module_code::kNone, module_code::kNone};
 int16_t g_channel = 1;
 std::string g_channel_type;
@@ -39,6 +40,10 @@ void ask_for_another_port() {
   if (platform::message_box(text, platform::kRetryCancel | platform::kIconExclamation, "") != platform::kRetry)
     platform::end_program(0);
   show_setup_dialog();
+  // The port belongs to the setup dialog's lifetime: once the user has been
+  // through the dialog the old port is closed, so the next pass opens the
+  // chosen one instead of finding the same open port again and again.
+  disconnect_instrument();
 }
 
 void report_open_failure(const std::string& error) {
@@ -100,9 +105,15 @@ bool identify_instrument() {
   std::string reply = send_and_read(unit_id() + "VR", kIdentifyTimeOut);
   g_version_reply = reply;
   g_version.clear();
+  // A failed exchange is refused before the reply is looked at, so it leaves
+  // the tick rate at 2000 even when what arrived names the "+" edition.
+  if (!link_error().empty()) {
+    g_tick_rate = kTickRate;
+    return false;
+  }
   Identity id = parse_identity(reply);
   g_tick_rate = id.tick_rate;
-  if (!link_error().empty() || !id.accepted) return false;
+  if (!id.accepted) return false;
   g_version = id.version;
   return true;
 }

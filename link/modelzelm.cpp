@@ -1,6 +1,7 @@
 #include "link/modelzelm.h"
 
 #include <cstdio>
+#include <limits>
 
 #include "library/files.h"
 #include "library/number_text.h"
@@ -29,11 +30,17 @@ const char* const kErrorTitle = "Model Zelm Error";
 
 // A wait ends when the 32-bit millisecond clock reaches the deadline; the
 // difference is taken signed so that a wait across the clock's wrap ends on
-// time too.
+// time too. That difference reaches about 24.8 days, so a longer wait (an
+// absurd time-out, or an infinite one) is held to that.
 struct Deadline {
   uint32_t at;
-  explicit Deadline(double seconds) : at(platform::timeGetTime() + static_cast<uint32_t>(1000 * seconds)) {}
+  explicit Deadline(double seconds) : at(platform::timeGetTime() + wait_ms(seconds)) {}
   bool passed() const { return static_cast<int32_t>(platform::timeGetTime() - at) >= 0; }
+  static uint32_t wait_ms(double seconds) {
+    constexpr double kLongest = std::numeric_limits<int32_t>::max();
+    double ms = 1000 * seconds;
+    return static_cast<uint32_t>(ms < kLongest ? ms : kLongest);
+  }
 };
 
 // Removes the final CR or LF of a complete line; false while incomplete.

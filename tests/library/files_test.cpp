@@ -163,6 +163,24 @@ TEST_F(Files, WholeFileReplacementLeavesTheGoodFileUntilClosed) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root()), {}), 4) << "no temporary file left";
 }
 
+TEST_F(Files, WholeFileReplacementKeepsWhoMayReadTheFile) {
+  auto mode_of = [](const std::string& p) { return std::filesystem::status(p).permissions() & std::filesystem::perms::mask; };
+  using std::filesystem::perms;
+  write_file(path("cfg.zelm"), "old\r\n");
+  ::chmod(path("cfg.zelm").c_str(), 0640);
+  int f = open_file(path("cfg.zelm"), file_mode_output, true);
+  print_line(f, "new", true);
+  close_file(f);
+  EXPECT_EQ(mode_of(path("cfg.zelm")), perms::owner_read | perms::owner_write | perms::group_read);
+
+  const mode_t saved = ::umask(022);
+  f = open_file(path("fresh.zelm"), file_mode_output, true);
+  close_file(f);
+  ::umask(saved);
+  EXPECT_EQ(mode_of(path("fresh.zelm")), perms::owner_read | perms::owner_write | perms::group_read | perms::others_read)
+      << "as a file written in place";
+}
+
 TEST_F(Files, DeleteFileTakesNoPattern) {
   write_file(path("a1.csv"), "x");
   write_file(path("a2.csv"), "x");
@@ -243,6 +261,18 @@ TEST_F(Files, RunAndWaitReallyWaits) {
   ::chmod(path("prog.sh").c_str(), 0755);
   EXPECT_TRUE(run_and_wait(path("prog.sh"), {"a b", path("done")}, 1));
   EXPECT_EQ(read_file(path("done")), "a b\n");
+}
+
+TEST_F(Files, RunAndWaitTakesABareNameFromTheCurrentFolder) {
+  // "true" also stands on the search path; the one in the current folder runs.
+  write_file(path("true"), "#!/bin/sh\necho ran > ran\n");
+  ::chmod(path("true").c_str(), 0755);
+  const std::filesystem::path saved = std::filesystem::current_path();
+  std::filesystem::current_path(root());
+  const bool ran = run_and_wait("true", {}, 1);
+  std::filesystem::current_path(saved);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(read_file(path("ran")), "ran\n");
 }
 
 TEST_F(Files, AppendLogEntries) {

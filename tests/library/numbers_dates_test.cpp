@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 #include "library/program_info.h"
@@ -39,13 +40,15 @@ TEST(NumbersDates, ClockCountsWraps) {
 }
 
 TEST(NumbersDates, PauseYieldsAndSleepsUnlessNegative) {
-  std::vector<uint32_t> sleeps;
-  platform::set_sleep_hook([&](uint32_t ms) { sleeps.push_back(ms); });
-  pause_ms(0);
-  pause_ms(-1);
-  pause_ms(25);
+  std::vector<std::string> log;
+  platform::set_sleep_hook([&](uint32_t ms) { log.push_back("sleep " + std::to_string(ms)); });
+  for (int ms : {0, -1, 25}) {
+    // A pending window event runs inside the pause, before its sleep.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { log.push_back("event"); }, Qt::QueuedConnection);
+    pause_ms(ms);
+  }
   platform::set_sleep_hook(nullptr);
-  EXPECT_EQ(sleeps, (std::vector<uint32_t>{0, 25}));
+  EXPECT_EQ(log, (std::vector<std::string>{"event", "sleep 0", "event", "event", "sleep 25"}));
 }
 
 TEST(NumbersDates, FormatReal) {
@@ -61,6 +64,9 @@ TEST(NumbersDates, FormatReal) {
       {123456.78, 5, 2, false, " ", "12345"}, {123456.78, 0, 2, false, " ", ""},
       {0.5, 6, -1, false, "", "0.50"},        {1.25, 6, 0, false, "ab", "ababababab1"},
       {-0.004, 7, 2, false, " ", "  -0.00"},  {7, 4, 2, false, "*", "7.00"},
+      // Halves round away from zero on the decimal digits, as the display does.
+      {2.675, 6, 2, false, " ", "  2.68"},    {-0.125, 6, 2, false, " ", " -0.13"},
+      {0.5, 3, 0, false, " ", "  1"},
   };
   for (const auto& c : cases) {
     int32_t d = c.decimals;

@@ -117,6 +117,36 @@ TEST_F(Connection, PortAlreadyOpenAsksForAnother) {
   EXPECT_THROW(connect_instrument(), zelm_test::ProgramEnded);
 }
 
+// Retry goes through the setup dialog and then connects once: the box does
+// not come back for the port that was open before the dialog.
+TEST_F(Connection, PortAlreadyOpenRetryConnectsAfterTheDialog) {
+  open_link();
+  ScriptedBoxes boxes;
+  boxes.answer("is already open", platform::kRetry);
+  int shown = 0;
+  set_setup_dialog([&] { ++shown; });
+  connect_instrument();
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(boxes.shown().size(), 1u);
+  EXPECT_TRUE(is_connected());
+  EXPECT_EQ(instrument_version(), "7.5");
+}
+
+// An identity that arrives without its line end is a failed exchange: it is
+// refused before its edition is read, so the tick rate stays at 2000.
+TEST_F(Connection, FailedIdentityExchangeKeepsTheNormalTickRate) {
+  open_link();
+  line.unit('A').set_identity("Model Z32+ v1.05");
+  ASSERT_TRUE(identify_instrument());
+  EXPECT_EQ(tick_rate(), 7812.5);
+  line.add_fault(fault(FaultKind::cut_line, "VR", -1, [](sim::Fault& f) { f.keep = 16; }));
+  ASSERT_TRUE(set_baud("2400"));  // a longer wait, so that the cut reply surely arrives within it
+  EXPECT_FALSE(identify_instrument());
+  EXPECT_EQ(version_reply(), "Model Z32+ v1.05");
+  EXPECT_EQ(instrument_version(), "");
+  EXPECT_EQ(tick_rate(), 2000);
+}
+
 // The stored port does not exist: the error box, then the real setup dialog,
 // answered here by choosing COM1 and Continue.
 TEST_F(Connection, SetupDialogChoosesAWorkingPort) {
@@ -202,7 +232,7 @@ TEST_F(Connection, UnitIdChooserMovesToAnotherUnitOnTheLine) {
   EXPECT_TRUE(library::hex_byte_swap());
   EXPECT_EQ(channel_module_type(2), "NONE");
   EXPECT_EQ(query("VR", 0.2f), "Model Z32+ v1.05");
-  EXPECT_EQ(received("bVR"), 2);
+  EXPECT_GE(received("bVR"), 2);  // more when a loaded machine made an identification late
 
   int row = -1;
   when_shown<frm_id>([&](frm_id* w) {

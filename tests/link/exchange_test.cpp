@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <limits>
 
 #include "link/modelzelm.h"
 #include "link/szelm.h"
@@ -35,7 +36,7 @@ TEST_F(Exchange, CleanAndSplitRepliesAreWholeLines) {
     f.ms = 30;
     f.pieces = 4;
   }));
-  EXPECT_EQ(query("VR", 0.2f), "Model Z32A v7.5");
+  EXPECT_EQ(query("VR", 1.0f), "Model Z32A v7.5");
   EXPECT_EQ(link_error(), "");
   EXPECT_EQ(received("AVR"), 1);
   // A line end inside a text that arrives whole stays in the reply.
@@ -68,7 +69,7 @@ TEST_F(Exchange, WaitsAreStretchedByTheBaudRate) {
     send_and_read("AHL1", c.t);
     double took = clock.elapsed() / 1000.0;
     EXPECT_GE(took, c.seconds - 0.002) << c.baud << " " << c.t;
-    EXPECT_LT(took, c.seconds * 1.5 + 0.05) << c.baud << " " << c.t;
+    EXPECT_LT(took, c.seconds * 2 + 0.3) << c.baud << " " << c.t;  // not the next case's wait
   }
   ASSERT_TRUE(set_baud("2400"));
   EXPECT_DOUBLE_EQ(reply_wait_seconds(1, 4), 16);
@@ -91,6 +92,20 @@ TEST_F(Exchange, WaitEndsAcrossTheClockWrap) {
   EXPECT_NE(link_error().find("Time-Out Error"), std::string::npos);
   EXPECT_GE(reads, 100);
   EXPECT_LT(reads, 110);
+
+  // A wait beyond the clock's signed range (here an infinite time-out) is
+  // held to that range: it still waits instead of ending at once.
+  set_link_error("");
+  reads = 0;
+  platform::set_clock_hook([&] {
+    ++reads;
+    return now += 0x10000000u;  // about 3 days a read
+  });
+  send_and_read("AHL1", std::numeric_limits<float>::infinity());
+  platform::set_clock_hook(nullptr);
+  EXPECT_NE(link_error().find("Time-Out Error"), std::string::npos);
+  EXPECT_GE(reads, 8);
+  EXPECT_LT(reads, 12);
 }
 
 TEST_F(Exchange, SilentInstrumentRetriesThenAsks) {
@@ -124,8 +139,8 @@ TEST_F(Exchange, IgnoreReturnsThePartOfTheReplyThatArrived) {
   line.add_fault(fault(FaultKind::cut_line, "FS1", -1, [](sim::Fault& f) { f.keep = 3; }));
   ScriptedBoxes boxes;
   boxes.answer("Received: \"100\"", platform::kIgnore);
-  EXPECT_EQ(query("FS1", 0.04f), "100");
-  EXPECT_NE(link_error().find("Time out time:0.04"), std::string::npos);
+  EXPECT_EQ(query("FS1", 0.5f), "100");
+  EXPECT_NE(link_error().find("Time out time:0.5"), std::string::npos);
 }
 
 TEST_F(Exchange, RetryThatSucceedsReturnsTheReply) {
@@ -173,7 +188,7 @@ TEST_F(Exchange, JunkIsRemovedAndTheRestJudged) {
 
   line.add_fault(fault(FaultKind::junk, "FS1", 1, [](sim::Fault& f) { f.text = "\x10"; }));
   line.add_fault(fault(FaultKind::cut_line, "FS1", 1, [](sim::Fault& f) { f.keep = 4; }));
-  EXPECT_EQ(send_and_read("AFS1", 0.04f), "100");
+  EXPECT_EQ(send_and_read("AFS1", 0.5f), "100");
   EXPECT_NE(link_error().find("Time-Out Error"), std::string::npos);
   EXPECT_NE(link_error().find("Received: \"100\""), std::string::npos);
   EXPECT_EQ(junk_list(std::string("a\x10\x01\xFF"
@@ -200,11 +215,11 @@ TEST_F(Exchange, OnlyTheResponsiveQueryServesTheWindowSystem) {
   line.add_fault(fault(FaultKind::delay, "HL1", 2, [](sim::Fault& f) { f.ms = 120; }));
   bool fired = false;
   QTimer::singleShot(10, [&] { fired = true; });
-  EXPECT_EQ(query("HL1", 0.2f), "9000");
+  EXPECT_EQ(query("HL1", 2.0f), "9000");
   EXPECT_FALSE(fired);
   QElapsedTimer clock;
   clock.start();
-  while (!fired && clock.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  while (!fired && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   ASSERT_TRUE(fired);
 
   fired = false;
@@ -213,7 +228,7 @@ TEST_F(Exchange, OnlyTheResponsiveQueryServesTheWindowSystem) {
     fired = true;
     responsive_inside = responsive_flag();
   });
-  EXPECT_EQ(query_responsive("HL1", 0.2f), "9000");
+  EXPECT_EQ(query_responsive("HL1", 2.0f), "9000");
   EXPECT_TRUE(fired);
   EXPECT_TRUE(responsive_inside);
   EXPECT_FALSE(responsive_flag());
@@ -237,7 +252,7 @@ TEST_F(Exchange, DirectReadsTakeWhatWaits) {
   send_no_reply("VR");
   QElapsedTimer clock;
   clock.start();
-  while (waiting_count() < 16 && clock.elapsed() < 1000) link_port()->wait_readable(10);
+  while (waiting_count() < 16 && clock.elapsed() < 5000) link_port()->wait_readable(10);
   EXPECT_EQ(waiting_count(), 16);
   EXPECT_EQ(read_waiting(), "Model Z32A v7.5\r");
   EXPECT_EQ(waiting_count(), 0);

@@ -14,7 +14,9 @@ class WaitBoxOnTheLink : public zelm_test::SimLine {};
 
 TEST_F(WaitBoxOnTheLink, DelayedReplyArrivesWhileTheWindowStaysResponsive) {
   open_link();
-  line.unit('A').set_rs_delay_ms(700);
+  // A reply slow enough that a blocking wait (at most the 100 ms before the
+  // send) and a responsive one (about 100 ticks) stay far apart on a loaded machine.
+  line.unit('A').set_rs_delay_ms(2000);
   int ticks = 0;
   QTimer timer;
   timer.setInterval(20);
@@ -24,7 +26,7 @@ TEST_F(WaitBoxOnTheLink, DelayedReplyArrivesWhileTheWindowStaysResponsive) {
   EXPECT_EQ(reply, "OK");
   EXPECT_EQ(zlink::link_error(), "");
   EXPECT_EQ(received("ARS"), 1);
-  EXPECT_GE(ticks, 20);  // about 35 ticks of 20 ms while the reply was awaited
+  EXPECT_GE(ticks, 20);
   EXPECT_FALSE(zlink::responsive_flag());
 }
 
