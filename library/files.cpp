@@ -94,8 +94,10 @@ mode_t replacement_mode(const std::string& path) {
 }
 
 // A temporary file beside `path` that takes its place when closed. It gets the
-// file's own permissions, so replacing a file never changes who may read it.
+// file's own permissions, so replacing a file never changes who may read it,
+// and a file that could not be written in place is not replaced either.
 std::FILE* open_replacement(const std::string& path, std::string& temp_path) {
+  if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return nullptr;  // errno says why
   std::string pattern = path + ".XXXXXX";
   int fd = ::mkstemp(pattern.data());
   if (fd < 0) return nullptr;

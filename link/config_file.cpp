@@ -84,9 +84,11 @@ void write_section_title(int file, const std::string& title) {
 }
 
 // The IA row K exists only on a counter channel; channel 3 has no filter.
+// A type query that failed writes nothing and, its failure kept in
+// link_error, ends the parameter lines like any other failed query.
 bool channel_key_written(const std::string& key, int channel) {
   if (key == "FL") return channel != 3;
-  if (key == "IAK") return query(channel_command("TY", channel), kDefaultTimeOut) == "WEPI";
+  if (key == "IAK") return query(channel_command("TY", channel), kDefaultTimeOut) == "WEPI" && link_error().empty();
   return true;
 }
 
@@ -125,18 +127,23 @@ std::string filter_fixup(const std::string& cmd) {
 }
 
 // A frequency module whose constant B reads back 0 gets its full scale as
-// constant B. Returns false when the read-back is not a number.
+// constant B. Returns false when the read-back is not a number. A query
+// that failed (let through with Ignore) ends the fix-up with the failure
+// left in link_error, which ends the upload: the next exchange would clear
+// it, and a partial full scale must not become the constant.
 bool frequency_fixup(const std::string& cmd) {
   if (!starts_with(cmd, "CC") || cmd.size() < 4 || cmd[3] != 'B') return true;
   if (!version_above(instrument_version(), gate::frequency_fixup)) return true;
   std::string digit = cmd.substr(2, 1);
   std::string type = query_responsive("TY" + digit, kTransferTimeOut);
+  if (!link_error().empty()) return true;
   std::string back = query_responsive("CC" + digit + "B", kTransferTimeOut);
   if (!link_error().empty()) return true;
   std::optional<double> value = library::parse_number(back);
   if (!value) return false;
-  if (type == "FOMY" && *value == 0)
-    send_expect_ok("CC" + digit + "B" + query_responsive("FS" + digit, kTransferTimeOut), kDefaultTimeOut);
+  if (type != "FOMY" || *value != 0) return true;
+  std::string full_scale = query_responsive("FS" + digit, kTransferTimeOut);
+  if (link_error().empty()) send_expect_ok("CC" + digit + "B" + full_scale, kDefaultTimeOut);
   return true;
 }
 

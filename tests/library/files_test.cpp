@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/file_dialog.h"
 #include "platform/process.h"
@@ -179,6 +180,16 @@ TEST_F(Files, WholeFileReplacementKeepsWhoMayReadTheFile) {
   ::umask(saved);
   EXPECT_EQ(mode_of(path("fresh.zelm")), perms::owner_read | perms::owner_write | perms::group_read | perms::others_read)
       << "as a file written in place";
+}
+
+TEST_F(Files, WholeFileReplacementLeavesAReadOnlyFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes a read-only file in place too";
+  write_file(path("cfg.zelm"), "new\r\n");
+  ::chmod(path("cfg.zelm").c_str(), 0444);
+  zelm_test::ScriptedBoxes boxes;
+  boxes.answer("Retry opening?", platform::kCancel);
+  EXPECT_EQ(open_file(path("cfg.zelm"), file_mode_output, true), 0) << "a read-only file is not replaced";
+  EXPECT_EQ(read_file(path("cfg.zelm")), "new\r\n");
 }
 
 TEST_F(Files, DeleteFileTakesNoPattern) {

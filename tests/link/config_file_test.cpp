@@ -199,6 +199,33 @@ TEST_F(ConfigFile, FrequencyModuleGetsItsFullScaleAsConstantB) {
   EXPECT_EQ(line.unit('A').param("CC1B"), "5000");
 }
 
+TEST_F(ConfigFile, AFailedQueryOfTheFrequencyFixupEndsTheUpload) {
+  // The type query, or the full scale (cut short: "50" of "5000"), let
+  // through with Ignore: nothing more is sent, the constant stays 0 and the
+  // failure stays in link_error.
+  struct Case {
+    const char* key;
+    int keep;
+  } cases[] = {{"TY1", 0}, {"FS1", 2}};
+  line.unit('A').set_module_type(1, "FOMY");
+  ASSERT_TRUE(line.unit('A').set_param("FS1", "5000"));
+  connect();
+  for (const Case& c : cases) {
+    write_file(path("e.zelm"), "CC1B\t0\r\nHL1\t75.5\r\n");
+    line.add_fault(sim::Fault(sim::FaultKind::cut_line).for_unit('A').for_key(c.key).keeping(c.keep).times(3));
+    zelm_test::ScriptedBoxes boxes;
+    boxes.answer("Time-Out Error", platform::kIgnore);
+    line.clear_trace();
+    EXPECT_EQ(upload_configuration(path("e.zelm")), "") << c.key;
+    EXPECT_NE(link_error(), "") << c.key;
+    EXPECT_EQ(line.unit('A').param("CC1B"), "0") << c.key;
+    std::vector<std::string> sent = received();
+    EXPECT_EQ(sent.back(), std::string("A") + c.key) << c.key;
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "AHL175.5"), 0) << c.key;
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "ARSA"), 0) << c.key;
+  }
+}
+
 TEST_F(ConfigFile, LinkFailureMidwayKeepsTheChannelHeaders) {
   connect();
   line.add_fault(sim::Fault(sim::FaultKind::silent).for_unit('A').for_key("CC2A"));
@@ -212,6 +239,29 @@ TEST_F(ConfigFile, LinkFailureMidwayKeepsTheChannelHeaders) {
   EXPECT_EQ(lines.back(), "#");
   EXPECT_EQ(count_starting(lines, "######## Channel #3 Settings #######"), 1u);
   EXPECT_FALSE(has_line_starting(lines, "FS3"));
+}
+
+TEST_F(ConfigFile, AFailedTypeQueryForRowKEndsTheParameters) {
+  connect();
+  // The type query of row K times out after "WEPI" and is let through with
+  // Ignore. It fails only once the download is under way: the first box (a
+  // failed "LC2", retried) arms it.
+  line.add_fault(sim::Fault(sim::FaultKind::silent).for_unit('A').for_key("LC2").times(3));
+  zelm_test::ScriptedBoxes guard;
+  int boxes = 0;
+  platform::set_box_responder([&](const platform::BoxRequest& r) {
+    EXPECT_NE(r.text.find("Time-Out Error"), std::string::npos) << r.text;
+    if (++boxes > 1) return platform::BoxAnswer{platform::kIgnore, {}};
+    line.add_fault(sim::Fault(sim::FaultKind::cut_line).for_unit('A').for_key("TY2").keeping(4).times(3));
+    return platform::BoxAnswer{platform::kRetry, {}};
+  });
+  std::vector<std::string> lines = download();
+  EXPECT_EQ(boxes, 2);
+  EXPECT_NE(link_error(), "");
+  EXPECT_TRUE(has_line_starting(lines, "IA2J\t"));
+  EXPECT_FALSE(has_line_starting(lines, "IA2K"));
+  EXPECT_FALSE(has_line_starting(lines, "OE2A"));
+  EXPECT_EQ(lines.back(), "#");
 }
 
 TEST_F(ConfigFile, CancelledOpenWritesNothingAndSaysSo) {
