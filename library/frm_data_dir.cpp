@@ -191,11 +191,15 @@ void frm_data_dir::cb_event_save_Click() { apply_interlocks(true); }
 void frm_data_dir::cb_logic_io_Click() { apply_interlocks(false); }
 
 std::string frm_data_dir::validate_save_options() const {
-  std::string rate = txt_save_rate->text().toLatin1().toStdString();
-  std::optional<double> value = parse_number(rate);
-  // A number too large to be kept as a rate is no more use than a word.
-  if (!value || !fits_save_rate(*value)) return "Save Rate must be numeric";
-  if (*value < 0) return "Save Rate must be positive";
+  // A hidden rate box cannot be corrected, so its text (a stored rate someone
+  // may have edited by hand) must not keep the dialog from closing.
+  if (save_rate_option_shown()) {
+    std::string rate = txt_save_rate->text().toLatin1().toStdString();
+    std::optional<double> value = parse_number(rate);
+    // A number too large to be kept as a rate is no more use than a word.
+    if (!value || !fits_save_rate(*value)) return "Save Rate must be numeric";
+    if (*value < 0) return "Save Rate must be positive";
+  }
   std::string folder = directory_part(path_);
   if (!data_dir_writeable(folder)) return "Unable to write to directory \"" + folder + "\"\r\nChoose another directory";
   return {};

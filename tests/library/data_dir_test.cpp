@@ -188,6 +188,17 @@ TEST_F(DataDir, BadEntriesKeepTheDialogOpen) {
   EXPECT_EQ(stored("Save Rate"), "0");
 }
 
+TEST_F(DataDir, AHandEditedRateNeverTrapsTheStartUpDialog) {
+  dtdr_init("Ostrel");
+  save_setting("Ostrel", "DataDir Settings", "Save Rate", "-5");
+  // At start-up the rate box is hidden, so the user could not correct it:
+  // no box may appear and OK takes the folder.
+  with_dialog([] { show_save_options(false, false, false, false); },
+              [](frm_data_dir& d) { d.btn_exit->click(); });
+  EXPECT_EQ(frm_data_dir::shown(), nullptr);
+  EXPECT_NE(stored("Save Data Directory"), "<absent>");
+}
+
 TEST_F(DataDir, TheFileDialogChoosesThePathAndCancelGoesBack) {
   dtdr_init("Ostrel");
   fs::create_directories(path("runs"));
