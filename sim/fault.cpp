@@ -44,14 +44,10 @@ std::optional<std::string> unescape(std::string_view text) {
   return out;
 }
 
-bool is_id(std::string_view v) {
-  return v.size() == 1 && ((v[0] >= 'A' && v[0] <= 'Z') || (v[0] >= 'a' && v[0] <= 'z'));
-}
-
 // Applies one "name=value" item; returns an error text, "" when it is good.
 std::string apply_item(Fault& f, std::string_view name, std::string_view value) {
   if (name == "unit" || name == "other") {
-    if (!is_id(value)) return "a unit ID is one letter: " + std::string(value);
+    if (!is_unit_id(value)) return "a unit ID is one letter: " + std::string(value);
     (name == "unit" ? f.unit : f.other) = value[0];
     return "";
   }

@@ -22,6 +22,10 @@ namespace {
 constexpr size_t trace_limit = 200000;
 // A unit's input buffer: a longer line without its end is thrown away.
 constexpr size_t line_limit = 1024;
+// After a reply the continuous output waits this long, so that a host
+// reading the reply finds it alone on the line, even when it is slow to
+// read it.
+constexpr Clock::duration reply_quiet = 5 * stream_period;
 
 bool is_line_end(char c) { return c == '\r' || c == '\n'; }
 
@@ -64,8 +68,7 @@ Instrument::~Instrument() { stop(); }
 
 Unit& Instrument::add_unit(char id, Edition edition, Unit::Modules modules) {
   std::lock_guard lock(mutex_);
-  bool letter = (id >= 'A' && id <= 'Z') || (id >= 'a' && id <= 'z');
-  if (!letter) throw std::invalid_argument("a unit ID is a letter");
+  if (!is_unit_id(std::string_view(&id, 1))) throw std::invalid_argument("a unit ID is a letter");
   for (const auto& u : units_)
     if (u->id() == id) throw std::invalid_argument(std::string("unit ") + id + " is already on the line");
   units_.push_back(std::make_unique<Unit>(id, edition, std::move(modules)));
@@ -270,7 +273,7 @@ std::string Instrument::start() {
     slave_path_ = path;
     started_ = Clock::now();
   }
-  rx_free_ = tx_free_ = Clock::now();
+  rx_free_ = tx_free_ = quiet_until_ = Clock::now();
   discarding_ = false;
   stopping_ = false;
   serving_ = true;
@@ -372,6 +375,7 @@ bool Instrument::run_plan(const Plan& plan) {
     }
     if (!sent) return false;
   }
+  if (!plan.sends.empty()) quiet_until_ = Clock::now() + reply_quiet;
   return true;
 }
 
@@ -423,11 +427,13 @@ int Instrument::next_record_wait_ms() const {
       if (auto next = u->next_record_time(); next && (!earliest || *next < *earliest)) earliest = next;
   }
   if (!earliest) return -1;
+  earliest = std::max(*earliest, quiet_until_);
   auto ms = std::chrono::ceil<std::chrono::milliseconds>(*earliest - Clock::now()).count();
   return static_cast<int>(std::clamp<long long>(ms, 0, 1000));
 }
 
 void Instrument::send_stream_records() {
+  if (Clock::now() < quiet_until_) return;
   std::vector<std::string> records;
   {
     std::lock_guard lock(mutex_);

@@ -24,6 +24,8 @@
 // applies and counts down one of its replies; the first disconnect, silent
 // or error fault (in the order added) takes the place of the reply, the
 // others (delay, split, junk, cut line) combine.
+// Continuous output ("ZZ") goes out between the replies: a record never
+// follows a reply on the line within five record periods (50 ms).
 // The trace holds every line received (without its end) and every write
 // sent (exactly as sent), with its time since start().
 
@@ -134,6 +136,7 @@ class Instrument {
   std::atomic<bool> serving_{false};
   Clock::time_point rx_free_;  // when the host's last character has arrived
   Clock::time_point tx_free_;  // when our last character has gone out
+  Clock::time_point quiet_until_;  // no stream record before this (after a reply)
   bool discarding_ = false;    // an overlong line is dropped up to its end
 };
 

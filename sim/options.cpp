@@ -40,10 +40,6 @@ bool read_number(const std::string& text, T& out) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
-bool is_id(const std::string& t) {
-  return t.size() == 1 && ((t[0] >= 'A' && t[0] <= 'Z') || (t[0] >= 'a' && t[0] <= 'z'));
-}
-
 bool parse_modules(const std::string& text, Unit::Modules& modules) {
   size_t a = text.find(','), b = a == std::string::npos ? a : text.find(',', a + 1);
   if (b == std::string::npos || text.find(',', b + 1) != std::string::npos) return false;
@@ -60,7 +56,7 @@ bool parse_unit(const std::string& text, UnitOption& unit, std::string& error) {
     if (colon == std::string::npos) break;
     from = colon + 1;
   }
-  if (!is_id(parts[0])) {
+  if (!is_unit_id(parts[0])) {
     error = "a unit ID is one letter: " + parts[0];
     return false;
   }
@@ -126,7 +122,7 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
       }
       o.units.push_back(u);
     } else if (name == "--identity") {
-      if (value.size() < 2 || value[1] != '=' || !is_id(value.substr(0, 1))) {
+      if (value.size() < 2 || value[1] != '=' || !is_unit_id(value.substr(0, 1))) {
         error = "--identity takes ID=TEXT";
         return false;
       }

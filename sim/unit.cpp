@@ -47,8 +47,6 @@ std::string channel_key(std::string_view key, int channel, char row) {
   return k;
 }
 
-constexpr int stream_period_ms = 10;
-
 }  // namespace
 
 const Unit::Command Unit::commands_[] = {
@@ -96,9 +94,6 @@ Reply Unit::command(std::string_view text, Clock::time_point now) {
   if (text.size() < 2) return unknown_key();
   std::string_view key = text.substr(0, 2);
   std::string_view rest = text.substr(2);
-  // Any command stops the continuous output first, so that its reply is
-  // not mixed into the records.
-  if (key != "ZZ") stream_mode_.clear();
   current_key_ = key;
   for (const Command& c : commands_)
     if (c.key == key) return (this->*c.handler)(rest, now);
@@ -411,7 +406,7 @@ Reply Unit::on_stream(std::string_view rest, Clock::time_point now) {
                rest[2] <= '2';
   if (!known) return bad_value();
   stream_mode_ = rest;
-  next_record_ = now + std::chrono::milliseconds(stream_period_ms);
+  next_record_ = now + stream_period;
   return ok();
 }
 
@@ -458,8 +453,8 @@ Reply Unit::on_record(std::string_view rest, Clock::time_point) {
 std::optional<std::string> Unit::stream_record(Clock::time_point now) {
   std::lock_guard lock(mutex_);
   if (stream_mode_.empty() || now < next_record_) return std::nullopt;
-  next_record_ += std::chrono::milliseconds(stream_period_ms);
-  if (next_record_ < now) next_record_ = now + std::chrono::milliseconds(stream_period_ms);
+  next_record_ += stream_period;
+  if (next_record_ < now) next_record_ = now + stream_period;
   std::vector<std::string> fields;
   if (stream_mode_[0] == 'Y') fields.push_back(to_hex(counter(now), 8));
   char which = stream_mode_[2];

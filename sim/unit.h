@@ -6,8 +6,10 @@
 //   sim::Reply r = u.command("HL1150");      // r.text == "OK"
 //   u.param("HL1");                          // "150"
 //
-// A "ZZ" mode starts continuous output, which any other command to the unit
-// stops first, so that no record is mixed into a reply.
+// A "ZZ" mode starts continuous output, which runs until a bare "ZZ" stops
+// it or another mode replaces it: other commands are answered meanwhile (the
+// data recorder programs the logic I/O and enters test mode while the output
+// runs). The line keeps records away from replies (see sim/instrument.h).
 // Every public member is safe to call from any thread: the serving thread of
 // an Instrument and a test may use the same unit at once.
 
@@ -28,6 +30,9 @@
 namespace sim {
 
 using Clock = std::chrono::steady_clock;
+
+// Time between two records of the continuous output (about 100 a second).
+inline constexpr std::chrono::milliseconds stream_period{10};
 
 enum class Edition { standard, plus };
 

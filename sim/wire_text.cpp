@@ -37,6 +37,10 @@ std::string to_hex(std::uint64_t value, int digits) {
   return out;
 }
 
+bool is_unit_id(std::string_view text) {
+  return text.size() == 1 && ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
+}
+
 bool is_hex(std::string_view text) {
   if (text.empty()) return false;
   for (char c : text)

@@ -14,6 +14,9 @@ namespace sim {
 // `value` in upper-case hex, zero-padded (or cut) to `digits` digits.
 std::string to_hex(std::uint64_t value, int digits);
 
+// True when `text` is one unit ID letter: "A" to "Z" or "a" to "z".
+bool is_unit_id(std::string_view text);
+
 // True when `text` is non-empty and holds only hex digits (either case).
 bool is_hex(std::string_view text);
 

@@ -155,6 +155,7 @@ class GibWindow : public ::testing::Test {
 
   // Runs a modal box; `act` runs once it is up, and a guard closes a box that
   // is still up after 5 s so that a broken test fails instead of hanging.
+  // The button list as the box wrote it back is left in `buttons_after`.
   int modal(const std::string& prompt, std::string buttons, const std::function<void()>& act, double wait = 0,
             const std::string& title = "") {
     QTimer start;  // stops with this call, so it never acts on a later box
@@ -169,8 +170,11 @@ class GibWindow : public ::testing::Test {
     });
     guard.start(5000);
     std::string font = "Courier New";
-    return show_message_box(prompt, buttons, 0, title, font, wait, 8, 36);
+    int result = show_message_box(prompt, buttons, 0, title, font, wait, 8, 36);
+    buttons_after = buttons;
+    return result;
   }
+  std::string buttons_after;
 };
 
 TEST_F(GibWindow, OneRowOfCentredBoldButtonsWithTheFocusOnTheFirst) {
@@ -269,14 +273,27 @@ TEST_F(GibWindow, EnterAndEscape) {
   EXPECT_EQ(modal("Go on?", "Retry|?!Skip|Cancel", [this] { QTest::keyClick(w.focusWidget(), Qt::Key_Return); }), 1);
 }
 
+TEST_F(GibWindow, AnOkDrawnAsOkayIsNotTheDefaultButton) {
+  frm_gib::set_random([] { return 0.005; });
+  non_modal("Rare", "OK|Cancel");
+  EXPECT_EQ(w.btn_arr[0]->text(), "OKAY");
+  EXPECT_EQ(w.default_button(), nullptr);
+  EXPECT_EQ(w.cancel_button(), w.btn_arr[1]);
+  frm_gib::set_random([] { return 0.5; });
+  non_modal("Usual", "OK|Cancel");
+  EXPECT_EQ(w.default_button(), w.btn_arr[0]);
+  frm_gib::set_random(nullptr);
+  close_message_box();
+}
+
 TEST_F(GibWindow, TimedBoxCountsDownInTheCaptionAndReturnsZero) {
   QStringList captions;
   auto c = QObject::connect(&w, &QWidget::windowTitleChanged, [&](const QString& t) { captions << t; });
-  std::string buttons = "Yes|No";
-  std::string font = "Courier New";
-  EXPECT_EQ(show_message_box("Wait", buttons, 0, "", font, 0.3, 8, 36), 0);
+  EXPECT_EQ(modal(
+                "Wait", "Yes|No", [] {}, 0.3),
+            0);
   QObject::disconnect(c);
-  EXPECT_EQ(buttons, "");
+  EXPECT_EQ(buttons_after, "");
   EXPECT_EQ(w.button_count(), 0);
   qsizetype first = captions.indexOf("<= .2 seconds left");
   ASSERT_GE(first, 0) << captions.join(";").toStdString();

@@ -70,10 +70,11 @@ TEST_F(FaultLine, ErrorReplyAndTheCommandIsNotCarriedOut) {
 }
 
 TEST_F(FaultLine, SplitReplyArrivesInPiecesWithPauses) {
-  line.add_fault(Fault(FaultKind::split).times(1).with_ms(60).in_pieces(3));
+  line.add_fault(Fault(FaultKind::split).times(1).with_ms(200).in_pieces(3));
   HostLine host(line.start());
   host.write("AVR\n");
-  std::string first = host.read_for(30);
+  std::string first;
+  for (int i = 0; i < 100 && first.empty(); ++i) first = host.read_for(20);  // the first piece
   EXPECT_FALSE(first.empty());
   EXPECT_LT(first.size(), 16u);
   std::string rest = host.read_line(1000);

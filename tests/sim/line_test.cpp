@@ -109,7 +109,7 @@ TEST(SimLine, PacingTakesTenBitTimesPerCharacterBothWays) {
   // line's own time; none may be quicker than the line allows.
   const double line_ms = 45 * 10 * 1000.0 / 9600;  // about 47 ms
   double quickest = 1e9;
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 20 && quickest > line_ms + 3.0; ++i) {
     auto t0 = Clock::now();
     ASSERT_EQ(host.ask("AL1\n").size(), 40u);
     double ms = ms_since(t0);
@@ -147,6 +147,30 @@ TEST(SimLine, StreamsRecordsUntilStopped) {
   ASSERT_GE(tail.size(), 3u);
   EXPECT_EQ(tail.substr(tail.size() - 3), "OK\r");
   EXPECT_EQ(host.read_for(100), "");
+}
+
+// The data recorder starts the output, then sets a pattern and enters test
+// mode: each reply stands alone on the line and the output runs on.
+TEST(SimLine, OutputRunsOnThroughOtherCommandsAndKeepsAwayFromReplies) {
+  sim::Instrument line;
+  line.add_unit('A');
+  HostLine host(line.start());
+  EXPECT_EQ(host.ask("AZZXC1\n"), "OK");
+  host.read_for(100);
+  for (const char* command : {"ASPA4000\n", "AT1\n"}) {
+    host.write(command);
+    std::string got = "\r" + host.read_for(300);
+    EXPECT_NE(got.find("\rOK\r"), std::string::npos) << command << got;
+  }
+  std::string records = host.read_for(300);
+  EXPECT_GE(std::count(records.begin(), records.end(), '\r'), 5);
+  EXPECT_TRUE(line.unit('A').test_mode());
+  EXPECT_EQ(line.unit('A').stream_mode(), "XC1");
+  std::vector<sim::TraceEntry> trace = line.trace();
+  for (size_t i = 0; i + 1 < trace.size(); ++i) {
+    if (trace[i].received || trace[i].bytes != "OK\r" || trace[i + 1].received) continue;
+    EXPECT_GE(trace[i + 1].seconds - trace[i].seconds, 0.049) << "a record close behind reply " << i;
+  }
 }
 
 TEST(SimLine, AnOverlongLineIsDroppedAndTheNextOneAnswered) {

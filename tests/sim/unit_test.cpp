@@ -214,7 +214,7 @@ TEST(SimUnit, MemoryReadsSixteenBytesWithSpanTablesInPlace) {
   EXPECT_EQ(ask(a, "mm0800").size(), 32u);
 }
 
-TEST(SimUnit, StreamRecordsUntilStoppedOrAnotherCommand) {
+TEST(SimUnit, StreamRecordsUntilStoppedOrReplaced) {
   auto t0 = sim::Clock::now();
   Unit u('A');
   u.set_noise(0);
@@ -226,10 +226,13 @@ TEST(SimUnit, StreamRecordsUntilStoppedOrAnotherCommand) {
   EXPECT_EQ(*r, "00000114,0004,0000");
   EXPECT_EQ(u.command("ZZXC2", t0).text, "OK");
   EXPECT_EQ(u.stream_record(t0 + 20ms).value_or(""), "0000");
-  EXPECT_EQ(u.command("VR").text, "Model Z32A v7.5");  // any command stops it
-  EXPECT_FALSE(u.streaming());
-  EXPECT_EQ(u.command("ZZXC1", t0).text, "OK");
+  // Other commands are answered while the output runs on: the data
+  // recorder sets its pattern and enters test mode after starting it.
+  EXPECT_EQ(u.command("SPA4000", t0).text, "OK");
+  EXPECT_EQ(u.command("T1", t0).text, "OK");
+  EXPECT_EQ(u.stream_record(t0 + 30ms).value_or(""), "0000");
   EXPECT_EQ(u.command("ZZ", t0).text, "OK");
+  EXPECT_FALSE(u.streaming());
   EXPECT_FALSE(u.stream_record(t0 + 1s).has_value());
 }
 
