@@ -4,6 +4,8 @@
 #include <bit>
 #include <chrono>
 #include <cstring>
+#include <map>
+#include <set>
 #include <utility>
 
 #include "sim/unit.h"
@@ -67,6 +69,70 @@ TEST(SimUnit, EveryParameterReplyIsTakenBackBySetCommand) {
     }
     EXPECT_EQ(to.params(), from.params()) << modules[0];
   }
+}
+
+// Every query of the configuration download (system keys, the 32 pattern
+// words, the 36 keys of each channel) and of the technical report, answered
+// in the form its reader takes apart: hex of the fixed width, a number, or
+// a short text.
+TEST(SimUnit, ConfigurationAndReportQueriesAnswerInTheirForms) {
+  const std::map<std::string, size_t> hex_digits = {
+      {"SS", 4}, {"CT", 2}, {"A1", 2}, {"A2", 2}, {"SP", 4}, {"LC", 2}, {"CK", 2}, {"CF", 8}, {"FL", 2},
+      {"IA", 4}, {"OE", 4}, {"@A", 20}, {"mm", 32}};
+  const std::set<std::string> numbers = {"FS", "HL", "HH", "LL", "LH", "CC"};
+  const std::set<std::string> amplifiers = {"PEXO", "PEXT", "ROMB", "ROMK", "RONK", "RONT", "RUXE"};
+  std::vector<std::string> system = {"VR", "SS", "CT", "A1", "A2", "@1", "@2", "@A", "@B",
+                                     "mm0D00", "mm0D10", "mm0D14", "mm0D24"};
+  for (char letter = 'A'; letter <= '`'; ++letter) system.push_back(std::string("SP") + letter);
+  std::vector<std::string> channel = {"TY", "FS", "HL", "HH", "LL", "LH", "CCA", "CCB", "CCC",
+                                      "UN", "LC", "CK", "CF", "FL", "@A", "@B", "SC"};
+  for (char row = 'A'; row <= 'K'; ++row) channel.push_back(std::string("IA") + row);
+  for (char row = 'A'; row <= 'J'; ++row) channel.push_back(std::string("OE") + row);
+
+  const std::pair<sim::Edition, Unit::Modules> kinds[] = {
+      {sim::Edition::standard, {"PEXO", "FOMY", "CALC"}},
+      {sim::Edition::standard, {"SOPT", "WEPI", "NONE"}},
+      {sim::Edition::plus, {"RONK", "RUXE", "SOPT"}},
+      {sim::Edition::plus, {"CALC", "PEXT", "NONE"}},
+  };
+  for (const auto& [edition, modules] : kinds) {
+    Unit u('A', edition, modules);
+    bool plus = edition == sim::Edition::plus;
+    auto check = [&](const std::string& command, const std::string& module) {
+      std::string reply = ask(u, command), key = command.substr(0, 2);
+      SCOPED_TRACE(command + " on " + module + (plus ? " (+)" : "") + ": \"" + reply + "\"");
+      if (command == "@A" || command == "@B") {  // the output calibration record, "sbb"
+        EXPECT_TRUE(reply.size() == 8 && sim::is_hex(reply));
+      } else if (key == "@B") {
+        size_t digits = plus && amplifiers.count(module) ? 28 : 24;
+        EXPECT_TRUE(reply.size() == digits && sim::is_hex(reply));
+      } else if (key == "@1" || key == "@2") {
+        EXPECT_TRUE(reply.size() % 2 == 0 && sim::is_hex(reply));
+      } else if (hex_digits.count(key)) {
+        EXPECT_TRUE(reply.size() == hex_digits.at(key) && sim::is_hex(reply));
+      } else if (numbers.count(key)) {
+        EXPECT_TRUE(sim::parse_decimal(reply).has_value());
+      } else if (key == "SC") {
+        size_t comma = reply.find(',');
+        EXPECT_TRUE(comma != std::string::npos && sim::parse_decimal(reply.substr(0, comma)) &&
+                    sim::parse_decimal(reply.substr(comma + 1)));
+      } else if (key == "UN") {
+        EXPECT_TRUE(!reply.empty() && reply.size() <= 5);
+      } else if (key == "TY") {
+        EXPECT_EQ(reply, module);
+      } else {
+        EXPECT_TRUE(reply.size() >= 14 && reply.size() <= 16 && reply.rfind("Model Z", 0) == 0);  // VR
+      }
+    };
+    for (const std::string& command : system) check(command, "");
+    for (int n = 1; n <= 3; ++n)
+      for (const std::string& key : channel)
+        check(key.substr(0, 2) + static_cast<char>('0' + n) + key.substr(2), modules[static_cast<size_t>(n - 1)]);
+  }
+  Unit p('P', sim::Edition::plus);
+  p.set_plus_analog_record(true);
+  EXPECT_EQ(ask(p, "A1").size(), 20u);  // "ffbb", as the report decodes it on "+"
+  EXPECT_TRUE(sim::is_hex(ask(p, "A2")));
 }
 
 TEST(SimUnit, FilterIndexIsBitsSixteenToTwentyThreeOfCalFlags) {
