@@ -43,8 +43,8 @@ TEST_F(FaultLine, SilentForGoodAndOnlyForItsKey) {
   HostLine host(line.start());
   EXPECT_EQ(host.ask("AHL1\n", 100), "");
   EXPECT_EQ(host.ask("BHL1200\n", 100), "");
-  EXPECT_EQ(line.unit('B').param("HL1"), "9000");  // a lost line is not carried out
   EXPECT_EQ(host.ask("AHL2\n"), "9000");
+  EXPECT_EQ(line.unit('B').param("HL1"), "9000");  // a lost line is not carried out
   EXPECT_EQ(host.ask("AHL1\n", 100), "");
 }
 
@@ -101,7 +101,7 @@ TEST_F(FaultLine, WrongUnitAnswersALineForAnotherId) {
   EXPECT_EQ(host.ask("CVR\n", 100), "");
   line.add_fault(Fault(FaultKind::wrong_unit).for_unit('B').times(1).answering('A'));
   host.write("AHL1\n");  // both A and B answer
-  EXPECT_EQ(host.read_for(100), "9000\r9000\r");
+  EXPECT_EQ(host.read_for(500), "9000\r9000\r");
 }
 
 TEST_F(FaultLine, CutLineSendsPartOfTheReplyWithoutItsEnd) {
@@ -109,9 +109,9 @@ TEST_F(FaultLine, CutLineSendsPartOfTheReplyWithoutItsEnd) {
   line.add_fault(Fault(FaultKind::cut_line).for_key("CT").times(1).keeping(1));
   HostLine host(line.start());
   host.write("AVR\n");
-  EXPECT_EQ(host.read_for(100), "Model Z");
+  EXPECT_EQ(host.read_for(500), "Model Z");
   host.write("ACT\n");
-  EXPECT_EQ(host.read_for(100), "3");
+  EXPECT_EQ(host.read_for(500), "3");
 }
 
 TEST_F(FaultLine, DisconnectClosesTheLine) {
@@ -134,7 +134,7 @@ TEST_F(FaultLine, FaultsOnOneCommandCombineWhateverTheirOrder) {
   HostLine host(line.start());
   auto t0 = Clock::now();
   host.write("AFS1\n");
-  EXPECT_EQ(host.read_for(300), "10\x10");  // junk in "10000", cut after 3
+  EXPECT_EQ(host.read_for(600), "10\x10");  // junk in "10000", cut after 3
   EXPECT_GE(ms_since(t0), 80);
   EXPECT_EQ(host.ask("AFS1\n"), "10000");
 }

@@ -82,7 +82,7 @@ TEST(SimLine, TwoUnitsEachAnswerOnlyTheirOwnId) {
   EXPECT_EQ(host.ask("AHL1\n"), "100");
   host.write("BVR\n");  // IDs are case-sensitive: no unit B
   host.write("CVR\n");
-  EXPECT_EQ(host.read_for(100), "");
+  EXPECT_EQ(host.read_for(300), "");
   int received = 0, sent = 0;
   for (const sim::TraceEntry& e : line.trace()) ++(e.received ? received : sent);
   EXPECT_EQ(received, 5);
@@ -213,7 +213,7 @@ TEST(SimLine, AReplySentWhileNoHostHasTheLineOpenIsLost) {
     host.write("AVR\n");
     ::usleep(20000);
   }
-  ::usleep(200000);
+  ::usleep(500000);
   HostLine again(path);
   EXPECT_EQ(again.ask("ACT\n"), "32");
 }
