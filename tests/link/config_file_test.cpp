@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <sstream>
 
 #include "library/program_info.h"
 #include "link/modelzelm.h"
 #include "link/passwordzelm.h"
 #include "link/szelm.h"
+#include "platform/process.h"
 #include "platform/settings_store.h"
 #include "tests/link/instrument_fixture.h"
 #include "tests/support/scripted_boxes.h"
@@ -32,6 +34,14 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 bool has_line_starting(const std::vector<std::string>& lines, const std::string& prefix) {
   return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+}
+
+// Digits where `shape` has "9", the same characters elsewhere.
+bool has_shape(const std::string& text, const std::string& shape) {
+  if (text.size() != shape.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (shape[i] == '9' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != shape[i]) return false;
+  return true;
 }
 
 size_t count_starting(const std::vector<std::string>& lines, const std::string& prefix) {
@@ -60,6 +70,25 @@ TEST(CommandFromLine, KeyThenTheRestOfTheLine) {
   for (const Case& c : cases) EXPECT_EQ(command_from_line(c.line), c.command) << c.line;
 }
 
+// The titles and keys of a download from a unit with a counter module on
+// channel 2 and newer firmware (8 patterns).
+std::vector<std::string> expected_layout() {
+  std::vector<std::string> keys = {"#", "######## System Settings #######", "#", "SS", "CT", "A1", "A2", "@1", "@2"};
+  for (char letter = 'A'; letter <= '`'; ++letter) keys.push_back(std::string("SP") + letter);
+  for (const std::string n : {"1", "2", "3"}) {
+    for (const std::string& k : {std::string("#"), "######## Channel #" + n + " Settings #######", std::string("#"),
+                                 "FS" + n, "HL" + n, "HH" + n, "LL" + n, "LH" + n, "CC" + n + "A", "CC" + n + "B",
+                                 "CC" + n + "C", "UN" + n, "LC" + n, "CK" + n, "CF" + n})
+      keys.push_back(k);
+    if (n != "3") keys.push_back("FL" + n);
+    for (char row = 'A'; row <= (n == "2" ? 'K' : 'J'); ++row) keys.push_back("IA" + n + row);
+    for (char row = 'A'; row <= 'J'; ++row) keys.push_back("OE" + n + row);
+    keys.push_back("@A" + n);
+    keys.push_back("@B" + n);
+  }
+  return keys;
+}
+
 class ConfigFile : public zelm_test::InstrumentFixture {
  protected:
   std::vector<std::string> download(const std::string& name = "a.zelm") {
@@ -73,7 +102,10 @@ TEST_F(ConfigFile, DownloadWritesHeaderSectionsAndEveryKey) {
   std::vector<std::string> lines = download();
   ASSERT_GT(lines.size(), 10u);
   EXPECT_EQ(lines[0], "# Zelm Series configuration file Version " + library::version_text());
-  EXPECT_EQ(lines[1].rfind("# This file was written by ", 0), 0u);
+  const std::string writer = "# This file was written by " + platform::program_folder() + "/" +
+                             library::executable_name() + " on ";
+  ASSERT_EQ(lines[1].substr(0, writer.size()), writer);
+  EXPECT_TRUE(has_shape(lines[1].substr(writer.size()), "9999-99-99T99:99:99")) << lines[1];
   EXPECT_EQ(lines[2], "# ID:\"A\"  COM1:38400,n,8,1  Model Z32A v7.5  RONK,WEPI,CALC");
   EXPECT_EQ(lines[3], "#");
   EXPECT_EQ(lines[4], "######## System Settings #######");
@@ -93,6 +125,11 @@ TEST_F(ConfigFile, DownloadWritesHeaderSectionsAndEveryKey) {
   // 3 + 3 header lines, 6 system keys and 32 patterns, 3 x 3 channel
   // headers, 35 + 36 + 34 channel keys.
   EXPECT_EQ(lines.size(), 6u + 38u + 9u + 105u);
+  // Every line after the "# ID:" line, in order: titles, and the keys of
+  // the parameter lines (the text before the tab).
+  std::vector<std::string> keys;
+  for (size_t i = 3; i < lines.size(); ++i) keys.push_back(lines[i].substr(0, lines[i].find('\t')));
+  EXPECT_EQ(keys, expected_layout());
 }
 
 TEST_F(ConfigFile, PatternWordsFollowTheFirmwareVersion) {

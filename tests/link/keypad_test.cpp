@@ -54,12 +54,14 @@ class Keypad : public zelm_test::InstrumentFixture {
     line.clear_trace();
   }
   // Runs the keypad until `script` has done its steps, one every 60 ms, and
-  // then presses Exit.
+  // then presses Exit. A step waits while the window is disabled (a key on
+  // the line), when a click would be lost.
   void run(frm_key& w, std::vector<std::function<void()>> script) {
     int step = 0;
     QTimer driver;
     driver.setInterval(60);
     QObject::connect(&driver, &QTimer::timeout, [&] {
+      if (!w.isEnabled()) return;
       if (step < static_cast<int>(script.size()))
         script[static_cast<size_t>(step++)]();
       else

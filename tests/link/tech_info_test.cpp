@@ -78,7 +78,9 @@ TEST_F(TechInfo, AmplifierCurrentModuleAndEmptySlot) {
 
 TEST_F(TechInfo, CounterAndCalculatedChannel) {
   use_unit(sim::Edition::standard, {"RONK", "WEPI", "CALC"});
+  ASSERT_TRUE(line.unit('B').set_param("CK2", "21"));
   std::string text = report();
+  EXPECT_NE(text.find("CK Flags:0x21  =33      "), std::string::npos);
   EXPECT_NE(text.find("     Prev CZ Offset:0x0000=0                                                  Calc Type:0x1A  "
                       "=26       \r\n"),
             std::string::npos);
