@@ -69,7 +69,14 @@ TEST_F(MemoryDump, WritesTheThreeAreas) {
   EXPECT_EQ(ram[0].substr(38, 3), "A  ");
   EXPECT_EQ(ram.back().substr(0, 5), "0BF0 ");
   EXPECT_EQ(eeprom[0].substr(0, 5), "0D00 ");
+  EXPECT_EQ(eeprom.back().substr(0, 5), "0FF0 ");
+  EXPECT_EQ(flash[0].substr(0, 5), "8000 ");
   EXPECT_EQ(flash.back().substr(0, 5), "FFF0 ");
+  // Addresses run on in steps of 16 bytes, one line each.
+  for (const auto* area : {&ram, &eeprom, &flash})
+    for (size_t i = 1; i < area->size(); ++i)
+      ASSERT_EQ(std::stoi((*area)[i].substr(0, 4), nullptr, 16), std::stoi((*area)[i - 1].substr(0, 4), nullptr, 16) + 16)
+          << (*area)[i];
   for (const std::string& l : ram) EXPECT_EQ(l.size(), 4u + 1 + 32 + 1 + 16 + 1) << l;  // CR kept by getline
 }
 

@@ -96,6 +96,17 @@ TEST_F(SerialPortTest, ExactRatesOpenOnAPseudoTerminal) {
     port.setRTSEnable(true);
     EXPECT_TRUE(port.PortOpen());
   }
+  // The same rates given in the settings text take effect as the port opens.
+  for (int baud : {230400, 38400}) {
+    SerialPort port;
+    open(port, std::to_string(baud) + ",n,8,1");
+    ASSERT_TRUE(port.PortOpen()) << baud;
+    int32_t got = 0;
+    EXPECT_TRUE(port.get_baud(got));
+    EXPECT_EQ(got, baud);
+    port.Output("AVR\n");
+    EXPECT_EQ(pty.read(200), "AVR\n") << baud;
+  }
 }
 
 TEST_F(SerialPortTest, ALineThatWentAwayRaisesInsteadOfCrashing) {
