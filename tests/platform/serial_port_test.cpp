@@ -69,6 +69,9 @@ TEST_F(SerialPortTest, ClosingGivesUpTheExclusiveUse) {
 
 TEST_F(SerialPortTest, MissingDeviceIsAnInvalidPortNumber) {
   ::setenv("ZELM_COM9", "/dev/does-not-exist-zelm", 1);
+  EXPECT_FALSE(platform::com_device_exists(9));
+  EXPECT_TRUE(platform::com_device_exists(7));  // the pseudo-terminal of the fixture
+  EXPECT_FALSE(platform::com_device_exists(33));  // no device for that number at all
   SerialPort port;
   port.setCommPort(9);
   try {
