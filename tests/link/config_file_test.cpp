@@ -360,6 +360,7 @@ TEST_F(RegistrySettings, ImportStoresOnlyWellFormedLinesOfTheThreeSections) {
              "#REG;Other;k;v\r\n"
              "#REG\tCommunications\tPort Number\t9\r\n"  // not a section of a file
              "#REG\tDeck-bus\tBase-Executable\t/bin/sh\r\n"
+             "#REG\tDeck bus\tBase-Executable\t/bin/sh\r\n"
              "HL1\t5\r\n"
              "#REG\tother\tnote\tlast\r\n");
   EXPECT_EQ(import_registry_settings(path("i.zelm")), "");
@@ -371,6 +372,8 @@ TEST_F(RegistrySettings, ImportStoresOnlyWellFormedLinesOfTheThreeSections) {
   EXPECT_EQ(stored("R", "E"), "<absent>");
   EXPECT_EQ(stored("Communications", "Port Number"), "<absent>");
   EXPECT_EQ(stored("Deck-bus", "Base-Executable"), "<absent>");
+  EXPECT_EQ(stored("Deck bus", "Base-Executable"), "<absent>");
+  EXPECT_EQ(platform::store::list_sections("Ostrel").size(), 3u) << "no section beyond the three";
 }
 
 TEST_F(RegistrySettings, ExportThenImportRoundTrips) {
