@@ -178,6 +178,24 @@ TEST_F(DataDir, LoadAndClickAgreeOnSpecifyFileNameForEverySwitchPair) {
   }
 }
 
+// The stored switches are set on the form as by a click: their handlers run,
+// so a stored event save unchecks a stored file-name choice when logic-I/O
+// save follows it, and OK stores what the form shows.
+TEST_F(DataDir, LoadSetsTheSwitchesThroughTheirHandlers) {
+  dtdr_init("Ostrel");
+  save_data_options(data_save_dir(), "0", true, true, true, "run");
+  with_dialog([] { show_save_options(true, true, true, true); },
+              [](frm_data_dir& d) {
+                EXPECT_TRUE(d.cb_event_save->isChecked());
+                EXPECT_TRUE(d.cb_logic_io->isChecked());
+                EXPECT_FALSE(d.cb_specify->isChecked());
+                EXPECT_FALSE(d.cb_specify->isEnabled());
+                EXPECT_TRUE(d.cb_logic_io->isEnabled());  // the load enables it again after the handler
+                d.btn_exit->click();
+              });
+  EXPECT_EQ(stored("Specify File Name"), "False");
+}
+
 TEST_F(DataDir, BadEntriesKeepTheDialogOpen) {
   dtdr_init("Ostrel");
   struct Case {
