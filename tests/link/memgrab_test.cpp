@@ -55,10 +55,17 @@ TEST_F(MemoryDump, WritesTheThreeAreas) {
   line.unit('A').poke(0x0800, 0x41);
   line.unit('A').poke(0x0801, 0x00);
   line.unit('A').poke(0x0802, 0x7F);
+  line.clear_trace();
   frm_memgrab w;
   w.show_modal();
   EXPECT_FALSE(w.is_loaded());
   EXPECT_TRUE(is_connected());  // opened with the link up: it stays up
+  const std::vector<std::string> sent = received();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "AVR"), 0) << "no new connection";
+  EXPECT_EQ(static_cast<size_t>(std::count_if(sent.begin(), sent.end(),
+                                               [](const std::string& l) { return l.rfind("Amm", 0) == 0; })),
+            sent.size())
+      << "only memory reads go out";
   std::vector<std::string> ram = dump_file("memzelm.ram"), eeprom = dump_file("memzelm.eeprom"),
                            flash = dump_file("memzelm.flash");
   ASSERT_EQ(ram.size(), 64u);
