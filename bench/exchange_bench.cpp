@@ -2,7 +2,8 @@
 // pseudo-terminal with line pacing: "EC0" queries back to back at 38400 and
 // 115200 baud. Each run reports the exchanges per second, the line's limit
 // for the characters exchanged (10 bit times each, command and reply), their
-// ratio, and the CPU time per exchange.
+// ratio, and the CPU time per exchange. The program fails when the ratio
+// falls short of 0.95 at 38400 baud or of 0.90 at 115200 baud.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -35,6 +36,7 @@ void BM_QueryEc0(benchmark::State& state) {
   zlink::set_unit_id("A");
   if (std::string e = zlink::open_link_port(zlink::link_serial_port()); !e.empty()) {
     state.SkipWithError(e.c_str());
+    g_figures[baud].limit = 1;  // no exchanges: the ratio falls short
     return;
   }
   zlink::query("EC0", 0.2f);  // settle the line
@@ -89,5 +91,15 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  return 0;
+  // The share of the line's limit that each rate must reach.
+  const std::map<int, double> floors = {{38400, 0.95}, {115200, 0.90}};
+  bool reached = true;
+  for (const auto& [baud, floor] : floors) {
+    auto f = g_figures.find(baud);
+    if (f == g_figures.end() || f->second.limit <= 0) continue;  // not run (a filter left it out)
+    double ratio = f->second.rate / f->second.limit;
+    std::printf("%6d baud: ratio %.3f (at least %.2f)\n", baud, ratio, floor);
+    reached = reached && ratio >= floor;
+  }
+  return reached ? 0 : 1;
 }

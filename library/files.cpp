@@ -8,8 +8,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "library/numbers_dates.h"
 #include "library/number_text.h"
@@ -17,6 +15,7 @@
 #include "platform/boxes.h"
 #include "platform/end_program.h"
 #include "platform/file_dialog.h"
+#include "platform/file_system.h"
 #include "platform/process.h"
 
 namespace library {
@@ -84,34 +83,6 @@ bool finish(OpenFile& f, bool keep) {
   return ok;
 }
 
-// The permissions of the file at `path`, or those a new file gets there.
-mode_t replacement_mode(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-// A temporary file beside `path` that takes its place when closed. It gets the
-// file's own permissions, so replacing a file never changes who may read it,
-// and a file that could not be written in place is not replaced either.
-std::FILE* open_replacement(const std::string& path, std::string& temp_path) {
-  if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return nullptr;  // errno says why
-  std::string pattern = path + ".XXXXXX";
-  int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return nullptr;
-  ::fchmod(fd, replacement_mode(path));
-  std::FILE* stream = ::fdopen(fd, "wb");
-  if (!stream) {
-    ::close(fd);
-    std::remove(pattern.c_str());
-    return nullptr;
-  }
-  temp_path = pattern;
-  return stream;
-}
-
 std::string unquoted(std::string path) {
   while (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
   return path;
@@ -141,7 +112,7 @@ int open_file_raw(const std::string& path, file_mode mode, FileError* error, boo
     return 0;
   }
   errno = 0;
-  f->stream = (replace_whole && mode == file_mode_output) ? open_replacement(path, f->temp_path)
+  f->stream = (replace_whole && mode == file_mode_output) ? platform::open_replacement(path, f->temp_path)
                                                           : std::fopen(path.c_str(), flags);
   if (!f->stream) {
     set_error(error, errno ? errno : EIO);
@@ -248,11 +219,9 @@ void close_file(int file) { close_with(file, true); }
 void discard_file(int file) { close_with(file, false); }
 
 bool delete_file(const std::string& path, FileError* error) {
-  if (::unlink(path.c_str()) != 0) {
-    set_error(error, errno);
-    return false;
-  }
-  return true;
+  const int err = platform::remove_file(path);
+  if (err != 0) set_error(error, err);
+  return err == 0;
 }
 
 std::string choose_file(file_mode mode, const std::string& filters, const std::string& initial_dir,

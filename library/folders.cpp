@@ -1,11 +1,10 @@
 #include "library/folders.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <vector>
 
 #include "library/files.h"
+#include "platform/file_system.h"
 #include "platform/process.h"
 
 namespace library {
@@ -17,11 +16,6 @@ bool is_separator(char c) { return c == '/' || c == '\\'; }
 std::string env(const char* name) {
   const char* v = std::getenv(name);
   return v ? v : "";
-}
-
-bool is_folder(const std::string& path) {
-  struct stat st;
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The user's documents folder stands on HOMEDRIVE and HOMEPATH where they are
@@ -82,7 +76,7 @@ std::string writeable_dir(const std::string& preferred, const std::string& sub_f
     std::string dir = without_trailing_separators(candidate);
     if (!sub_folder.empty()) {
       dir += "/" + sub_folder;
-      ::mkdir(dir.c_str(), 0777);  // one level; it may exist already
+      platform::make_folder(dir);  // one level; it may exist already
     }
     return without_trailing_separators(dir);
   }
@@ -91,8 +85,8 @@ std::string writeable_dir(const std::string& preferred, const std::string& sub_f
 
 std::string temp_dir() {
   for (const char* v : kTempVariables)
-    if (is_folder(env(v))) return env(v);
-  return is_folder("/tmp") ? "/tmp" : "";
+    if (platform::is_folder(env(v))) return env(v);
+  return platform::is_folder("/tmp") ? "/tmp" : "";
 }
 
 }  // namespace library

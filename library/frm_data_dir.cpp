@@ -96,6 +96,10 @@ void frm_data_dir::form_load() {
   btn_exit = new CommandButton(this);
   btn_exit->setText("O&K");
 
+  // The switches' handlers run for values set by the load too, as for a click.
+  connect(cb_event_save, &QCheckBox::toggled, this, [this] { cb_event_save_Click(); });
+  connect(cb_logic_io, &QCheckBox::toggled, this, [this] { cb_logic_io_Click(); });
+
   // Steps 1 to 7 of the load: stored values, then the switches' interlocks.
   txt_save_rate->setText(QString::fromLatin1(single_text(save_rate())));
   check_box_from_bool(cb_event_save, event_save_enabled());
@@ -117,8 +121,6 @@ void frm_data_dir::form_load() {
   cb_logic_io->setVisible(logic_io_option_shown());
   describe_save_path();
 
-  connect(cb_event_save, &QCheckBox::toggled, this, [this] { cb_event_save_Click(); });
-  connect(cb_logic_io, &QCheckBox::toggled, this, [this] { cb_logic_io_Click(); });
   connect(btn_fn, &QPushButton::clicked, this, [this] { btn_fn_Click(); });
   connect(btn_exit, &QPushButton::clicked, this, [this] { btn_exit_Click(); });
   connect(btn_cancel, &QPushButton::clicked, this, [this] { unload(); });

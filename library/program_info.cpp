@@ -1,10 +1,10 @@
 #include "library/program_info.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <optional>
 
 #include "library/number_text.h"
+#include "platform/process.h"
 
 namespace library {
 
@@ -33,11 +33,7 @@ std::string command_line() {
   return out;
 }
 
-std::string executable_name() {
-  if (QCoreApplication::instance())
-    return QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLatin1().toStdString();
-  return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section('/', -1).toLatin1().toStdString();
-}
+std::string executable_name() { return platform::program_file_name(); }
 
 void set_command_line_for_test(const std::vector<std::string>* args) {
   if (args) {

@@ -1,7 +1,5 @@
 #include "link/frm_commzelm.h"
 
-#include <sys/stat.h>
-
 #include "library/layout_kit.h"
 #include "library/program_info.h"
 #include "link/rs232.h"
@@ -25,12 +23,6 @@ constexpr int kLastProbedPort = 32;
 constexpr int kListRows = 8;
 
 enum List { kBaud = 0, kParity = 1, kUnit = 2, kPort = 3 };
-
-bool device_exists(int n) {
-  std::string path = platform::com_device(n);
-  struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0;
-}
 
 }  // namespace
 
@@ -128,7 +120,7 @@ void frm_commzelm::select_list_item(QListWidget* list, const std::string& text) 
 
 bool frm_commzelm::probe_port(int n) {
   if (library::command_line().find("-nocommportscan") != std::string::npos) return true;
-  if (!device_exists(n)) return false;
+  if (!platform::com_device_exists(n)) return false;
   // A port of its own, so that a probe never disturbs the link's port.
   platform::SerialPort port;
   try {

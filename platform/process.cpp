@@ -46,4 +46,10 @@ std::string program_folder() {
   return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section('/', 0, -2).toStdString();
 }
 
+std::string program_file_name() {
+  if (QCoreApplication::instance())
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLatin1().toStdString();
+  return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section('/', -1).toLatin1().toStdString();
+}
+
 }  // namespace platform

@@ -21,5 +21,7 @@ void set_process_hook(ProcessHook hook);
 
 // The folder of the running executable, without a trailing "/".
 std::string program_folder();
+// The file name of the running executable, without its folder.
+std::string program_file_name();
 
 }  // namespace platform

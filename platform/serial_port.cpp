@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -73,6 +74,12 @@ std::string com_device(int n) {
   if (n >= 17 && n <= 24) return "/dev/ttyUSB" + std::to_string(n - 17);
   if (n >= 25 && n <= 32) return "/dev/ttyACM" + std::to_string(n - 25);
   return {};
+}
+
+bool com_device_exists(int n) {
+  const std::string path = com_device(n);
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0;
 }
 
 SerialPort::SerialPort() = default;

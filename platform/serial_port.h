@@ -89,4 +89,8 @@ class SerialPort {
 // COM25-32 = /dev/ttyACM0-7; empty for any other number.
 std::string com_device(int n);
 
+// Whether the device of COM port n exists: its path is known and something
+// stands there (it may still be in use or refuse to open).
+bool com_device_exists(int n);
+
 }  // namespace platform

@@ -157,6 +157,45 @@ TEST_F(DataDir, LoadUsesTheClickRuleForSpecifyFileName) {
               });
 }
 
+TEST_F(DataDir, LoadAndClickAgreeOnSpecifyFileNameForEverySwitchPair) {
+  dtdr_init("Ostrel");
+  struct Case {
+    bool event_save, logic_io, enabled;
+  } cases[] = {{false, false, true}, {true, false, false}, {false, true, false}, {true, true, false}};
+  for (const Case& c : cases) {
+    save_data_options(data_save_dir(), "0", c.event_save, false, c.logic_io, "run");
+    bool at_load = !c.enabled, after_click = !c.enabled;
+    with_dialog([] { show_save_options(true, true, true, true); },
+                [&](frm_data_dir& d) {
+                  at_load = d.cb_specify->isEnabled();
+                  d.cb_logic_io->click();  // clicked twice: back to the stored state
+                  d.cb_logic_io->click();
+                  after_click = d.cb_specify->isEnabled();
+                  d.btn_cancel->click();
+                });
+    EXPECT_EQ(at_load, c.enabled) << c.event_save << c.logic_io;
+    EXPECT_EQ(after_click, c.enabled) << c.event_save << c.logic_io;
+  }
+}
+
+// The stored switches are set on the form as by a click: their handlers run,
+// so a stored event save unchecks a stored file-name choice when logic-I/O
+// save follows it, and OK stores what the form shows.
+TEST_F(DataDir, LoadSetsTheSwitchesThroughTheirHandlers) {
+  dtdr_init("Ostrel");
+  save_data_options(data_save_dir(), "0", true, true, true, "run");
+  with_dialog([] { show_save_options(true, true, true, true); },
+              [](frm_data_dir& d) {
+                EXPECT_TRUE(d.cb_event_save->isChecked());
+                EXPECT_TRUE(d.cb_logic_io->isChecked());
+                EXPECT_FALSE(d.cb_specify->isChecked());
+                EXPECT_FALSE(d.cb_specify->isEnabled());
+                EXPECT_TRUE(d.cb_logic_io->isEnabled());  // the load enables it again after the handler
+                d.btn_exit->click();
+              });
+  EXPECT_EQ(stored("Specify File Name"), "False");
+}
+
 TEST_F(DataDir, BadEntriesKeepTheDialogOpen) {
   dtdr_init("Ostrel");
   struct Case {

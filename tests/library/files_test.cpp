@@ -274,6 +274,23 @@ TEST_F(Files, RunAndWaitReallyWaits) {
   EXPECT_EQ(read_file(path("done")), "a b\n");
 }
 
+// No shell sees the arguments: each arrives as one argument, exactly as
+// given, and nothing in them is run.
+TEST_F(Files, RunAndWaitHandsEveryArgumentOverUntouched) {
+  write_file(path("args.sh"), "#!/bin/sh\nout=\"$1\"\nshift\nprintf '[%s]\\n' \"$@\" > \"$out\"\n");
+  ::chmod(path("args.sh").c_str(), 0755);
+  const std::string made = path("made-by-a-shell");
+  const std::vector<std::string> given = {"a b", "x; touch " + made, "$(touch " + made + ")", "`touch " + made + "`",
+                                          "'q\" *", "", "back\\slash"};
+  std::vector<std::string> args = {path("seen")};
+  args.insert(args.end(), given.begin(), given.end());
+  ASSERT_TRUE(run_and_wait(path("args.sh"), args, 1));
+  std::string expected;
+  for (const std::string& a : given) expected += "[" + a + "]\n";
+  EXPECT_EQ(read_file(path("seen")), expected);
+  EXPECT_FALSE(std::filesystem::exists(made));
+}
+
 TEST_F(Files, RunAndWaitTakesABareNameFromTheCurrentFolder) {
   // "true" also stands on the search path; the one in the current folder runs.
   write_file(path("true"), "#!/bin/sh\necho ran > ran\n");

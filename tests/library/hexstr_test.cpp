@@ -88,6 +88,9 @@ TEST(HexRecord, SizeCountsAreUsedOnce) {
   EXPECT_EQ(decode("B8b", "FF01"), (std::vector<std::string>{"255", "1"}));
   EXPECT_EQ(decode("a2b", "4142" "07"), (std::vector<std::string>{"AB", "7"}));
   EXPECT_EQ(decode("S2S1", "xyz"), (std::vector<std::string>{"xy", "z"}));
+  EXPECT_EQ(decode("h2h2", "1FF0"), (std::vector<std::string>{"31", "240"}));
+  EXPECT_EQ(decode("a1a2", "41" "4243"), (std::vector<std::string>{"A", "BC"}));
+  EXPECT_EQ(decode("S1h1", "q" "F"), (std::vector<std::string>{"q", "15"}));
 }
 
 TEST(HexRecord, ByteSwappedFields) {

@@ -256,6 +256,20 @@ TEST_F(GibWindow, ExactlyNonModalHasNoButtons) {
   EXPECT_EQ(show_message_box("Note", "OK", mb_non_modal, "", "Courier New", 0, 8, 36), -1);
   EXPECT_EQ(w.button_count(), 0);
   EXPECT_TRUE(w.btn_arr[0]->isHidden());
+  EXPECT_FALSE(w.btn_arr[0]->hasFocus());  // nobody takes the focus
+}
+
+// Boxes without buttons (timed, busy, non-modal) give the focus to nobody,
+// also when the window is activated again.
+TEST_F(GibWindow, ABoxWithoutButtonsGivesTheFocusToNobody) {
+  for (double wait : {2.0, -0.5, 0.0}) {
+    EXPECT_EQ(show_message_box("No buttons", "Yes|No", mb_non_modal, "", "Courier New", wait, 8, 36), -1) << wait;
+    ASSERT_EQ(w.button_count(), 0) << wait;
+    QApplication::setActiveWindow(&w);
+    QApplication::processEvents();
+    for (CommandButton* b : w.btn_arr) EXPECT_FALSE(b->hasFocus()) << wait;
+    close_message_box();
+  }
 }
 
 TEST_F(GibWindow, EnterAndEscape) {

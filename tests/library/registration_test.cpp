@@ -86,6 +86,9 @@ TEST_F(NewVersion, ReleaseNames) {
   set_list(three);
   EXPECT_NE(check_new_version("t", "Ostrel").find("Version " + std::to_string(suite_version().major + 1) + ".190.1.0 is"),
             std::string::npos) << "the first two numbers decide";
+  // A third number never makes a release newer than the running version.
+  set_list(release("samethree", version(suite_version().major, suite_version().minor) + ".99"));
+  EXPECT_EQ(check_new_version("t", "Ostrel"), "");
 }
 
 TEST_F(NewVersion, DefaultIsStoredWhenAbsent) {

@@ -114,7 +114,9 @@ TEST_F(Splash, ATimedSplashClosesItselfAndKeysCloseItAtOnce) {
     show(4000, [key](frm_splash& s) {
       QTest::keyClick(&s, Qt::Key_A);  // other keys do nothing
       EXPECT_TRUE(s.isVisible());
+      EXPECT_TRUE(s.Timer1.isActive());
       QTest::keyClick(&s, key);
+      EXPECT_FALSE(s.Timer1.isActive()) << "the timer no longer fires";
     });
     EXPECT_LT(t.elapsed(), 2000);
   }

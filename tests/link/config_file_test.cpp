@@ -180,6 +180,19 @@ TEST_F(ConfigFile, UploadSkipsBlanksCommentsAndSettingsAndAppliesTheFilterFixup)
   EXPECT_EQ(line.unit('A').param("HL1"), "75.5");
 }
 
+// Control characters of a file line never reach the line: the command
+// sent is the printable rest, one line for one file line.
+TEST_F(ConfigFile, UploadSendsNoControlCharacterOfTheFile) {
+  connect();
+  write_file(path("ctl.zelm"), std::string("UN1\tk\x1BN\r\nHL1\t7\x0B" "5\r\nLL\x01" "1\t-\x7F" "2\r\n"));
+  line.clear_trace();
+  EXPECT_EQ(upload_configuration(path("ctl.zelm")), "");
+  EXPECT_EQ(received(), (std::vector<std::string>{"AUN1kN", "AHL175", "ALL1-2", "ARSA"}));
+  EXPECT_EQ(line.unit('A').param("UN1"), "kN");
+  EXPECT_EQ(line.unit('A').param("HL1"), "75");
+  EXPECT_EQ(line.unit('A').param("LL1"), "-2");
+}
+
 TEST_F(ConfigFile, UploadRefusesAFileOfOtherModules) {
   connect();
   write_file(path("c.zelm"),
@@ -347,6 +360,7 @@ TEST_F(RegistrySettings, ImportStoresOnlyWellFormedLinesOfTheThreeSections) {
              "#REG;Other;k;v\r\n"
              "#REG\tCommunications\tPort Number\t9\r\n"  // not a section of a file
              "#REG\tDeck-bus\tBase-Executable\t/bin/sh\r\n"
+             "#REG\tDeck bus\tBase-Executable\t/bin/sh\r\n"
              "HL1\t5\r\n"
              "#REG\tother\tnote\tlast\r\n");
   EXPECT_EQ(import_registry_settings(path("i.zelm")), "");
@@ -358,6 +372,8 @@ TEST_F(RegistrySettings, ImportStoresOnlyWellFormedLinesOfTheThreeSections) {
   EXPECT_EQ(stored("R", "E"), "<absent>");
   EXPECT_EQ(stored("Communications", "Port Number"), "<absent>");
   EXPECT_EQ(stored("Deck-bus", "Base-Executable"), "<absent>");
+  EXPECT_EQ(stored("Deck bus", "Base-Executable"), "<absent>");
+  EXPECT_EQ(platform::store::list_sections("Ostrel").size(), 3u) << "no section beyond the three";
 }
 
 TEST_F(RegistrySettings, ExportThenImportRoundTrips) {

@@ -198,6 +198,37 @@ TEST_F(Exchange, JunkIsRemovedAndTheRestJudged) {
   EXPECT_EQ(junk_list("OK\r"), "");
 }
 
+// A reply that is still a failure once its junk is gone counts as a failed
+// attempt: three lines, then the box, and Ignore returns the cleaned reply.
+TEST_F(Exchange, JunkInAFailedReplyStillCountsAsAFailedAttempt) {
+  struct Case {
+    const char* key;
+    bool cut;  // cut short after its junk (a time-out), else an "!" reply with junk in it
+    const char* box;
+    const char* returned;
+  } cases[] = {{"LL1", false, "Zelm Error:\"!E\" in response to \"ALL1\"", "!E"},
+               {"FS1", true, "Time-Out Error", "100"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    line.clear_faults();
+    line.clear_trace();
+    if (c.cut) {
+      line.add_fault(fault(FaultKind::junk, c.key, 3, [](sim::Fault& f) { f.text = "\x10"; }));
+      line.add_fault(fault(FaultKind::cut_line, c.key, 3, [](sim::Fault& f) { f.keep = 4; }));
+    } else {
+      line.add_fault(fault(FaultKind::error, c.key, 3, [](sim::Fault& f) { f.text = std::string("!\x1B" "E"); }));
+    }
+    ScriptedBoxes boxes;
+    boxes.answer(c.box, platform::kIgnore);
+    EXPECT_EQ(query(c.key, 0.2f), c.returned);
+    EXPECT_EQ(received(std::string("A") + c.key), 3);
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.beeps(), 4);
+    EXPECT_NE(link_error(), "");
+    set_link_error("");
+  }
+}
+
 TEST_F(Exchange, SendExpectOkWantsExactlyOk) {
   line.add_fault(fault(FaultKind::error, "HL1", 2, [](sim::Fault& f) { f.text = "ok"; }));
   ScriptedBoxes boxes;

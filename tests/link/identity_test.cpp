@@ -1,10 +1,38 @@
 #include <gtest/gtest.h>
 
+#include "link/command_set.h"
 #include "link/connection.h"
+#include "link/stats.h"
+#include "link/words.h"
+#include "tests/support/comma_locale.h"
 
 namespace {
 
 using namespace zlink;
+
+// A German user's locale writes "," for the decimal point: what the link reads
+// from the instrument and writes into reports keeps the instrument's ".".
+TEST(CommaLocale, InstrumentNumbersKeepThePoint) {
+  zelm_test::CommaLocale german;
+  if (!german.c_library_switched()) GTEST_SKIP() << "no German locale on this system (scripts/setup makes one)";
+  const struct {
+    const char* reply;
+    const char* version;
+  } identities[] = {{"Model Z32A v7.5", "7.5"}, {"Model Z32+ v1.05", "8.05"}, {"Model Z32A v10.1", "10.1"}};
+  for (const auto& c : identities) {
+    Identity id = parse_identity(c.reply);
+    EXPECT_TRUE(id.accepted) << c.reply;
+    EXPECT_EQ(id.version, c.version) << c.reply;
+  }
+  EXPECT_TRUE(version_above("10.1", 4.0));
+  std::optional<ScalePair> pair = parse_scale_pair("1.5,-2.25");
+  ASSERT_TRUE(pair);
+  EXPECT_EQ(pair->positive, 1.5);
+  EXPECT_EQ(pair->negative, -2.25);
+  stats_record r = stats_new();
+  for (double x : {1.0, 2.0, 3.0}) stats_add(r, x);
+  EXPECT_EQ(stats_line(r, " "), "         3 2.0000000000 1.0000000000 3.0000000000 1.0000000000 1.1824949312");
+}
 
 TEST(Identity, ParsesTheVrReply) {
   struct Case {

@@ -55,10 +55,17 @@ TEST_F(MemoryDump, WritesTheThreeAreas) {
   line.unit('A').poke(0x0800, 0x41);
   line.unit('A').poke(0x0801, 0x00);
   line.unit('A').poke(0x0802, 0x7F);
+  line.clear_trace();
   frm_memgrab w;
   w.show_modal();
   EXPECT_FALSE(w.is_loaded());
   EXPECT_TRUE(is_connected());  // opened with the link up: it stays up
+  const std::vector<std::string> sent = received();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "AVR"), 0) << "no new connection";
+  EXPECT_EQ(static_cast<size_t>(std::count_if(sent.begin(), sent.end(),
+                                               [](const std::string& l) { return l.rfind("Amm", 0) == 0; })),
+            sent.size())
+      << "only memory reads go out";
   std::vector<std::string> ram = dump_file("memzelm.ram"), eeprom = dump_file("memzelm.eeprom"),
                            flash = dump_file("memzelm.flash");
   ASSERT_EQ(ram.size(), 64u);
@@ -69,7 +76,14 @@ TEST_F(MemoryDump, WritesTheThreeAreas) {
   EXPECT_EQ(ram[0].substr(38, 3), "A  ");
   EXPECT_EQ(ram.back().substr(0, 5), "0BF0 ");
   EXPECT_EQ(eeprom[0].substr(0, 5), "0D00 ");
+  EXPECT_EQ(eeprom.back().substr(0, 5), "0FF0 ");
+  EXPECT_EQ(flash[0].substr(0, 5), "8000 ");
   EXPECT_EQ(flash.back().substr(0, 5), "FFF0 ");
+  // Addresses run on in steps of 16 bytes, one line each.
+  for (const auto* area : {&ram, &eeprom, &flash})
+    for (size_t i = 1; i < area->size(); ++i)
+      ASSERT_EQ(std::stoi((*area)[i].substr(0, 4), nullptr, 16), std::stoi((*area)[i - 1].substr(0, 4), nullptr, 16) + 16)
+          << (*area)[i];
   for (const std::string& l : ram) EXPECT_EQ(l.size(), 4u + 1 + 32 + 1 + 16 + 1) << l;  // CR kept by getline
 }
 

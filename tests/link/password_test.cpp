@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QTimer>
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <functional>
 
 #include "library/fingerprint.h"
@@ -101,6 +103,11 @@ TEST_F(EditLock, AStateSavedWithAnotherPasswordReadsLocked) {
   save_lock_state(true, stored_password_fingerprint());
   library::save_setting("Ostrel", "Other", "Users Password Encrypted", library::text_fingerprint("other"));
   EXPECT_FALSE(edit_menus_unlocked());
+  // An empty or absent lock state stays unlocked whatever the password.
+  library::save_setting("Ostrel", "Other", "Unlocked Password v" + library::version_text(), "");
+  EXPECT_TRUE(edit_menus_unlocked());
+  library::delete_setting("Ostrel", "Other", "Unlocked Password v" + library::version_text());
+  EXPECT_TRUE(edit_menus_unlocked());
 }
 
 TEST_F(EditLock, ChangePasswordKeepsTheLockState) {
@@ -159,6 +166,19 @@ TEST_F(EditLock, DialogRowsByMode) {
   }
   EXPECT_EQ(captions, (std::vector<std::string>{"Current password", "New password", "Retype New password"}));
   EXPECT_EQ(fields, 3u);
+}
+
+// The default password is known to the program by its fingerprint alone:
+// the built shared code holds no copy of it as text.
+TEST_F(EditLock, TheDefaultPasswordIsNotInTheCode) {
+  EXPECT_EQ(stored_password_fingerprint(), library::text_fingerprint(kDefaultPassword));
+  for (const char* archive : {ZELM_LINK_ARCHIVE, ZELM_LIBRARY_ARCHIVE}) {
+    std::ifstream in(archive, std::ios::binary);
+    ASSERT_TRUE(in) << archive;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 1000u) << archive;
+    EXPECT_EQ(bytes.find(kDefaultPassword), std::string::npos) << archive;
+  }
 }
 
 TEST_F(EditLock, LockSettingsOfAConfigurationFile) {

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTimer>
 
+#include "library/frm_wait.h"
 #include "library/wait.h"
 #include "link/modelzelm.h"
+#include "platform/clock.h"
 #include "tests/link/sim_line.h"
+#include "tests/support/scripted_boxes.h"
 
 namespace {
 
@@ -28,6 +32,42 @@ TEST_F(WaitBoxOnTheLink, DelayedReplyArrivesWhileTheWindowStaysResponsive) {
   EXPECT_EQ(received("ARS"), 1);
   EXPECT_GE(ticks, 20);
   EXPECT_FALSE(zlink::responsive_flag());
+}
+
+// A command that times out on every attempt: the link's box comes up over
+// the wait box, and after Ignore the wait box closes with the failed reply.
+TEST_F(WaitBoxOnTheLink, TimedOutCommandBringsTheLinkBoxThenClosesWithTheFailedReply) {
+  open_link();
+  line.add_fault(zelm_test::fault(sim::FaultKind::cut_line, "RS", -1, [](sim::Fault& f) { f.keep = 1; }));
+  // The 60 s wait of each attempt runs on a clock that moves on quickly once
+  // the cut reply is out (or after 5 s of real time, so nothing can hang).
+  uint32_t now = 1000;
+  QElapsedTimer real;
+  real.start();
+  platform::set_clock_hook([&] {
+    size_t sent = 0;
+    for (const sim::TraceEntry& e : line.trace()) sent += !e.received;
+    if (sent >= static_cast<size_t>(received("ARS")) || real.elapsed() > 5000) now += 250;
+    return now;
+  });
+  zelm_test::ScriptedBoxes guard;
+  bool box_over_wait_box = false;
+  int boxes = 0;
+  platform::set_box_responder([&](const platform::BoxRequest& r) {
+    ++boxes;
+    EXPECT_NE(r.text.find("Time-Out Error"), std::string::npos) << r.text;
+    library::frm_wait* w = library::wait_box_window();
+    box_over_wait_box = w && w->isVisible();
+    return platform::BoxAnswer{platform::kIgnore, {}};
+  });
+  std::string reply = library::show_wait_box("Analog Output Adjustment", "Adjusting the analog outputs", "RS");
+  platform::set_clock_hook(nullptr);
+  EXPECT_EQ(reply, "O");
+  EXPECT_EQ(boxes, 1);
+  EXPECT_TRUE(box_over_wait_box);
+  EXPECT_EQ(received("ARS"), 3);
+  EXPECT_NE(zlink::link_error().find("Time-Out Error"), std::string::npos);
+  EXPECT_EQ(library::wait_box_window(), nullptr);
 }
 
 }  // namespace

@@ -69,6 +69,9 @@ TEST_F(SerialPortTest, ClosingGivesUpTheExclusiveUse) {
 
 TEST_F(SerialPortTest, MissingDeviceIsAnInvalidPortNumber) {
   ::setenv("ZELM_COM9", "/dev/does-not-exist-zelm", 1);
+  EXPECT_FALSE(platform::com_device_exists(9));
+  EXPECT_TRUE(platform::com_device_exists(7));  // the pseudo-terminal of the fixture
+  EXPECT_FALSE(platform::com_device_exists(33));  // no device for that number at all
   SerialPort port;
   port.setCommPort(9);
   try {
@@ -92,6 +95,17 @@ TEST_F(SerialPortTest, ExactRatesOpenOnAPseudoTerminal) {
     port.setDTREnable(true);  // refused by a pty, and ignored
     port.setRTSEnable(true);
     EXPECT_TRUE(port.PortOpen());
+  }
+  // The same rates given in the settings text take effect as the port opens.
+  for (int baud : {230400, 38400}) {
+    SerialPort port;
+    open(port, std::to_string(baud) + ",n,8,1");
+    ASSERT_TRUE(port.PortOpen()) << baud;
+    int32_t got = 0;
+    EXPECT_TRUE(port.get_baud(got));
+    EXPECT_EQ(got, baud);
+    port.Output("AVR\n");
+    EXPECT_EQ(pty.read(200), "AVR\n") << baud;
   }
 }
 

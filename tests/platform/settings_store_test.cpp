@@ -36,6 +36,14 @@ TEST_F(Store, AwkwardKeysAndValuesRoundTripExactly) {
   EXPECT_EQ(store::list_section("App", "Sec"), cases);  // insertion order
 }
 
+TEST_F(Store, SectionsListInTheOrderTheyWereFirstWritten) {
+  for (const char* section : {"Zeta", "Alpha", "Mid", "alpha", "Omega"}) ASSERT_TRUE(store::set("App", section, "k", "v"));
+  EXPECT_EQ(store::list_sections("App"), (std::vector<std::string>{"Zeta", "Alpha", "Mid", "Omega"}));
+  store::delete_section("App", "Alpha");
+  store::set("App", "ALPHA", "k", "again");  // written anew: now the last
+  EXPECT_EQ(store::list_sections("App"), (std::vector<std::string>{"Zeta", "Mid", "Omega", "ALPHA"}));
+}
+
 TEST_F(Store, DeleteValueSectionAndMissingReads) {
   store::set("App", "One", "k1", "v1");
   store::set("App", "One", "k2", "v2");

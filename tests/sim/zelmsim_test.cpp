@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,33 @@ TEST(Zelmsim, PrintsThePathServesAndEndsWhenItsInputCloses) {
   }
   sim.close_input();
   EXPECT_EQ(sim.exit_code(3000), 0);
+}
+
+TEST(Zelmsim, TraceFileHoldsEveryLineWithItsTime) {
+  const std::string file = "/tmp/zelmsim-trace-" + std::to_string(::getpid()) + ".txt";
+  {
+    Program sim({"--trace", file});
+    HostLine host(sim.first_line());
+    EXPECT_EQ(host.ask("AVR\n"), "Model Z32A v7.5");
+    EXPECT_EQ(host.ask("AHL1\t5\n"), "!V");
+    sim.close_input();
+    EXPECT_EQ(sim.exit_code(3000), 0);
+  }
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  std::remove(file.c_str());
+  const std::vector<std::string> expected = {" < AVR", " > Model Z32A v7.5\\r", " < AHL1\\t5", " > !V\\r"};
+  ASSERT_EQ(lines.size(), expected.size());
+  double last = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const size_t blank = lines[i].find(' ');
+    ASSERT_NE(blank, std::string::npos) << lines[i];
+    EXPECT_EQ(lines[i].substr(blank), expected[i]);
+    const double t = std::stod(lines[i].substr(0, blank));  // seconds since the start
+    EXPECT_GE(t, last) << lines[i];
+    last = t;
+  }
 }
 
 TEST(Zelmsim, EndsOnTerminationSignal) {
