@@ -135,6 +135,47 @@ TEST_F(Connection, PortAlreadyOpenRetryConnectsAfterTheDialog) {
   EXPECT_EQ(instrument_version(), "7.5");
 }
 
+// A port that fails to open: a port number that names no device asks for a
+// valid one with a warning; any other failure (here the port held by another
+// program) asks to verify the settings, without an icon. Then the setup dialog.
+TEST_F(Connection, PortThatFailsToOpenExplainsWhy) {
+  struct Case {
+    const char* what;
+    int16_t port;
+    bool hold;  // another program holds COM1
+    const char* text;
+    int style;
+  } cases[] = {
+      {"missing device", 200, false,
+       "Error opening COM200:Invalid port number\r\n\r\nChange the Port number to a valid COM port number",
+       platform::kOkOnly | platform::kIconExclamation},
+      {"port held", 1, true, "Error opening COM1:Port already open\r\nVerify settings on Model Zelm series",
+       platform::kOkOnly},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(set_port_number(c.port));
+    platform::SerialPort other;
+    other.setCommPort(1);
+    if (c.hold) other.setPortOpen(true);
+    int shown = 0;
+    set_setup_dialog([&] {
+      ++shown;
+      other.setPortOpen(false);
+      set_port_number(1);
+    });
+    ScriptedBoxes boxes;
+    boxes.answer(c.text, platform::kOk);
+    connect_instrument();
+    EXPECT_EQ(shown, 1);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, c.text);
+    EXPECT_EQ(boxes.shown()[0].style, c.style);
+    EXPECT_TRUE(is_connected());
+    disconnect_instrument();
+  }
+}
+
 // An identity that arrives without its line end is a failed exchange: it is
 // refused before its edition is read, so the tick rate stays at 2000.
 TEST_F(Connection, FailedIdentityExchangeKeepsTheNormalTickRate) {
