@@ -189,6 +189,10 @@ std::string send_and_read(const std::string& line, float t) {
   bool complete = false;
   try {
     if (!g_port) throw platform::PortError("the link's port is not open");
+    // A reply cannot come before its command: what waits now is the late
+    // reply of an earlier, timed-out command, and would be taken as this one's.
+    if (std::string stale = read_available(*g_port); !stale.empty())
+      library::debug_trace("Discarded before \"" + line + "\":\"" + stale + "\"", false);
     port_write_line(*g_port, line);
     complete = wait_for_line(*g_port, reply_wait_seconds(t, kExchangeFloor), 1, PassOrder::yield_then_read, reply);
   } catch (const platform::PortError& e) {

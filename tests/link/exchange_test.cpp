@@ -229,6 +229,20 @@ TEST_F(Exchange, JunkInAFailedReplyStillCountsAsAFailedAttempt) {
   }
 }
 
+// A reply that comes after its command timed out is not taken as the reply
+// of the next command (which would shift every later reply by one).
+TEST_F(Exchange, LateReplyIsNotTakenForTheNextCommand) {
+  line.add_fault(fault(FaultKind::delay, "HL1", 1, [](sim::Fault& f) { f.ms = 150; }));
+  EXPECT_EQ(transact("HL1", 0.04f, 0, "A"), "");  // one attempt, no box
+  QElapsedTimer clock;
+  clock.start();
+  while (waiting_count() < 5 && clock.elapsed() < 5000) link_port()->wait_readable(10);
+  ASSERT_EQ(waiting_count(), 5);  // "9000" and its CR, late
+  EXPECT_EQ(query("LL1", 0.2f), "-9000");
+  EXPECT_EQ(link_error(), "");
+  EXPECT_EQ(query("HL1", 0.2f), "9000");
+}
+
 TEST_F(Exchange, SendExpectOkWantsExactlyOk) {
   line.add_fault(fault(FaultKind::error, "HL1", 2, [](sim::Fault& f) { f.text = "ok"; }));
   ScriptedBoxes boxes;
