@@ -331,6 +331,24 @@ TEST_F(GibWindow, VeryShortTimedBoxStillClosesItself) {
   EXPECT_LT(t.elapsed(), 2000);
 }
 
+// The strip of a timed box fills in black from the left, one step a tick,
+// while the countdown runs (also where the text colour is white); the part
+// still to come stays undrawn.
+TEST_F(GibWindow, TimedBoxFillsItsStripFromTheLeft) {
+  EXPECT_EQ(show_message_box("Collecting", "", mb_non_modal | mb_scheme_red, "", "Courier New", 2, 8, 36), -1);
+  ASSERT_TRUE(w.pic_timeline->isVisible());
+  QElapsedTimer t;
+  t.start();
+  while (w.tenths_left() > 14 && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  ASSERT_LE(w.tenths_left(), 14);
+  const QImage& strip = w.pic_timeline->canvas().image();
+  int y = strip.height() / 2;
+  EXPECT_EQ(strip.pixelColor(strip.width() / 20, y), QColor(Qt::black));
+  EXPECT_EQ(strip.pixelColor(strip.width() * 19 / 20, y).alpha(), 0);
+  close_message_box();
+  EXPECT_FALSE(w.isVisible());
+}
+
 TEST_F(GibWindow, BusyBoxSweepsItsStripUntilClosed) {
   EXPECT_EQ(show_message_box("Busy", "", mb_non_modal, "", "Courier New", -0.5, 8, 36), -1);
   ASSERT_TRUE(w.pic_timeline->isVisible());
