@@ -157,6 +157,8 @@ TEST_F(Splash, PicturesAreFoundByExtensionBeforeFolder) {
   logo.setDotsPerMeterX(3780);
   logo.setDotsPerMeterY(3780);
   ASSERT_TRUE(logo.save(QString::fromStdString(path("work/run/logo.bmp")), "BMP"));
+  QWidget dialog_control;
+  place_at(&dialog_control, -1, -1, -1);  // a dialog laid out before: margin 60, whatever ran earlier
   show(
       4000,
       [](frm_splash& s) {
