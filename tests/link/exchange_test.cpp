@@ -266,7 +266,7 @@ TEST_F(Exchange, JunkInAFailedReplyStillCountsAsAFailedAttempt) {
 // A reply that comes after its command timed out is not taken as the reply
 // of the next command (which would shift every later reply by one).
 TEST_F(Exchange, LateReplyIsNotTakenForTheNextCommand) {
-  line.add_fault(fault(FaultKind::delay, "HL1", 1, [](sim::Fault& f) { f.ms = 150; }));
+  line.add_fault(fault(FaultKind::delay, "HL1", 1, [](sim::Fault& f) { f.ms = 400; }));  // well past the 0.1 s wait
   EXPECT_EQ(transact("HL1", 0.04f, 0, "A"), "");  // one attempt, no box
   QElapsedTimer clock;
   clock.start();
