@@ -51,6 +51,9 @@ void frm_commzelm::form_load() {
   lay_out();
   for (size_t i = 0; i < 4; ++i) lb_title[i]->setText(kTitles[i]);
   fill_lists();
+  // The focus starts in the first list, so that Enter is Continue (a
+  // focused button would take Enter for itself, and Abort comes first).
+  ls_list[kBaud]->setFocus();
 }
 
 void frm_commzelm::form_unload() {
@@ -58,11 +61,13 @@ void frm_commzelm::form_unload() {
 }
 
 void frm_commzelm::lay_out() {
-  double m = library::layout_margin();
+  // First, so that this window's margin (60) is the one in force for every
+  // length below, whatever margin an earlier window left.
+  library::place_at(lb_warn, -1, -1, -1);
+  const double m = library::layout_margin();
   lb_warn->setText(QString::fromLatin1(kWarning).replace("\r\n", "\n"));
   double h = 0, w = 0;
   library::measure_text_as(this, lb_warn, kWarning, h, w);
-  library::place_at(lb_warn, -1, -1, -1);
   library::set_height(lb_warn, h + 2 * m);
   library::set_width(lb_warn, w + 2 * m);
   double frame = library::width(this) - library::scale_width(this);

@@ -24,9 +24,9 @@ frm_id::frm_id(QWidget* owner) : library::Form(owner) {
 
 void frm_id::form_load() {
   disconnect_instrument();
-  double m = library::layout_margin();
+  library::place_at(ls_id, -1, -1, -1);  // first: the margin below is this window's own
+  const double m = library::layout_margin();
   double row = library::text_height(this, "Xg");
-  library::place_at(ls_id, -1, -1, -1);
   library::set_width(ls_id, library::text_width(this, "WWWWWW") + 4 * m);
   library::set_height(ls_id, kListRows * row + 2 * m);
   library::set_height(btn_exit, row + 3 * m);

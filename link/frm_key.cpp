@@ -25,8 +25,11 @@ constexpr double kButtonHeight = 375;  // twips
 constexpr float kDisplayTimeOut = 0.3f;
 constexpr float kKeyTimeOut = 1000;
 
-const char* const kCaptions[kKeys] = {"&Menu",  "&View", "&Test", "T&are", "&Hold", "Esc Re&set", "&Enter", "&Up",
-                                      "&Right", "&Down", "&Left", "Te&ch", "See",   "Lock",       "&+Cal",  "&-Cal"};
+// The instrument's keys by element, as captioned; element e of 0 to 13 sends
+// "KY" and the e-th letter, +CAL and -CAL send "ASB" and "ASC" while held.
+const char* const instrument_key[kKeys] = {"&Menu",  "&View", "&Test", "T&are", "&Hold", "Esc Re&set",
+                                           "&Enter", "&Up",   "&Right", "&Down", "&Left", "Te&ch",
+                                           "See",    "Lock",  "&+Cal",  "&-Cal"};
 
 // Cells of the arrow keys on the pad, by row and column.
 struct cell {
@@ -136,7 +139,7 @@ void frm_key::place_keys(double s) {
   library::CommandButton* first = btn_key[0];
   for (int e = 0; e < kKeys; ++e) {
     library::CommandButton* b = btn_key[static_cast<size_t>(e)];
-    std::string caption = kCaptions[e];
+    std::string caption = instrument_key[e];
     library::set_tool_tip(b, "Simulate the '" + without_ampersand(caption) + "' key on the Zelm");
     if (e >= kFirstArrow && e <= kLastArrow) {
       const cell& c = kArrowCells[e - kFirstArrow];

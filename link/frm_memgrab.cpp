@@ -1,21 +1,30 @@
 #include "link/frm_memgrab.h"
 
+#include <iterator>
+
 #include "library/files.h"
 #include "library/hexstr.h"
 #include "library/layout_kit.h"
 #include "link/connection.h"
 #include "link/modelzelm.h"
+#include "link/words.h"
 #include "platform/boxes.h"
 #include "platform/clock.h"
 #include "platform/end_program.h"
 
 namespace zlink {
 
-const memory_area kMemoryAreas[3] = {{"Get RAM Memory", "memzelm.ram", 0x0800, 0x0BFF},
-                                     {"Get EEPROM Memory", "memzelm.eeprom", 0x0D00, 0x0FFF},
-                                     {"Get Flash Memory", "memzelm.flash", 0x8000, 0xFFFF}};
-
 namespace {
+
+// The window caption while an area is read and its dump file, for the
+// areas of instrument_memory_map in their order.
+struct memory_dump {
+  const char* caption;
+  const char* file;
+};
+constexpr memory_dump kDumps[] = {
+    {"Get RAM Memory", "memzelm.ram"}, {"Get EEPROM Memory", "memzelm.eeprom"}, {"Get Flash Memory", "memzelm.flash"}};
+static_assert(std::size(kDumps) == instrument_memory_map.size());
 
 constexpr int32_t kBytesPerLine = 16;
 constexpr size_t kReplyLength = 32;
@@ -70,9 +79,9 @@ void frm_memgrab::run_dump() {
     connect_instrument();
     library::set_hex_byte_swap(version_reply().find('+') != std::string::npos);
   }
-  for (const memory_area& area : kMemoryAreas) {
-    setWindowTitle(area.caption);
-    dump_memory_range(area.file, area.first, area.last);
+  for (size_t i = 0; i < instrument_memory_map.size(); ++i) {
+    setWindowTitle(kDumps[i].caption);
+    dump_memory_range(kDumps[i].file, instrument_memory_map[i].first, instrument_memory_map[i].last);
   }
   if (connected_here) disconnect_instrument();
   unload();

@@ -15,15 +15,6 @@
 
 namespace zlink {
 
-// One memory area and its dump file.
-struct memory_area {
-  const char* caption;
-  const char* file;
-  int32_t first;
-  int32_t last;
-};
-extern const memory_area kMemoryAreas[3];
-
 // One line of a dump file: the address, the 32 hex digits as received, and
 // each byte as its character (a blank outside 32 to 126).
 std::string memory_dump_line(const std::string& address, const std::string& reply);

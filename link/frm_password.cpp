@@ -53,6 +53,10 @@ void frm_password::lay_out(bool change_mode) {
     library::show_label_item(this, lb_title, i);
     library::show_text_box_item(this, txt_password, i);
   }
+  // First, so that the margin of this window (60) is the one in force for
+  // every length below, whatever margin an earlier window left.
+  library::place_at(lb_title[0], -1, -1, -1);
+  const double m = library::layout_margin();
   double caption_width = 0;
   for (size_t i = 0; i < rows; ++i) {
     lb_title[i]->setText(change_mode ? kChangeCaptions[i] : kEnterCaptions[0]);
@@ -64,13 +68,13 @@ void frm_password::lay_out(bool change_mode) {
   }
   for (size_t i = 0; i < rows; ++i) {
     library::copy_size(lb_title[i], txt_password[0]);  // the captions take the field's height
-    library::set_width(lb_title[i], caption_width + library::layout_margin());
-    if (i == 0)
-      library::place_at(lb_title[0], -1, -1, -1);
-    else
-      library::place_below(lb_title[i], lb_title[i - 1], library::lr_left, 1);
+    library::set_width(lb_title[i], caption_width + m);
+    if (i > 0) library::place_below(lb_title[i], lb_title[i - 1], library::lr_left, 1);
     library::place_right_of(txt_password[i], lb_title[i], library::tb_top, 1);
   }
+  // The buttons get their size before they are centred (a button never
+  // sized would take another size when it is first shown).
+  for (library::CommandButton* b : {btn_ok, btn_cancel}) b->resize(b->sizeHint());
   library::place_below(btn_ok, lb_title[rows - 1], library::lr_centre, 1);
   library::place_below(btn_cancel, txt_password[rows - 1], library::lr_centre, 1);
   if (windowState() == Qt::WindowNoState) library::fit_form(this, txt_password[0], btn_ok);

@@ -16,7 +16,7 @@ bool uncertainty_rows = false;
 
 // Names of a first scaling that holds raw values: the clipboard then takes
 // the mean in the second scaling instead.
-const char* const kRawUnitNames = "A/D,Count,Counts,Raw,Hz,RRC";
+const char* const raw_unit_names = "A/D,Count,Counts,Raw,Hz,RRC";
 constexpr int kCell = 11;
 const char* const kCrLf = "\r\n";
 
@@ -42,6 +42,9 @@ std::string report_row(double value, const scalings& s, bool with_offsets) {
   return row;
 }
 
+// A row of differences: no offsets.
+std::string report_row_plain(double value, const scalings& s) { return report_row(value, s, false); }
+
 std::string header(const stats_record& r, const scalings& s) {
   std::string h = library::format_int(static_cast<int32_t>(r.count), 10, false) + ":" + title(s[0]);
   for (size_t i = 1; i < s.size(); ++i)
@@ -51,7 +54,7 @@ std::string header(const stats_record& r, const scalings& s) {
 }
 
 void copy_mean_to_clipboard(const stats_record& r, const scalings& s) {
-  bool raw = !library::find_in_list(s[0].name, ",", kRawUnitNames).empty();
+  bool raw = !library::find_in_list(s[0].name, ",", raw_unit_names).empty();
   const scaling& c = raw ? s[1] : s[0];
   std::string text = report_cell(r.mean, c.factor, c.offset, report_decimals(c.factor, s[1].factor));
   platform::set_clipboard_text(library::pad_text(text, 0, " "));
@@ -116,17 +119,17 @@ std::string noise_report_text(const stats_record& r, const scalings& s) {
   copy_mean_to_clipboard(r, s);
   if (n > 1) {
     double munc = 2 * sd * std::sqrt(1 / (n - 1));
-    if (uncertainty_rows) text += std::string(kCrLf) + " MUnc(k=2):" + report_row(munc, s, false);
+    if (uncertainty_rows) text += std::string(kCrLf) + " MUnc(k=2):" + report_row_plain(munc, s);
     if (munc != 0 && s[2].factor != 0) text += fixed(round_significant(100 / (munc * s[2].factor), 3), kCell, 0);
   }
-  text += std::string(kCrLf) + "    STDDEV:" + report_row(sd, s, false) + kCrLf;
+  text += std::string(kCrLf) + "    STDDEV:" + report_row_plain(sd, s) + kCrLf;
   if (uncertainty_rows && n > 1) {
     double z = normal_quantile(0.975);
     double sunc = (std::sqrt(1 + z * std::sqrt(2 / (n - 1))) - 1) * sd;
-    text += " SUnc(k=2):" + report_row(sunc, s, false) + kCrLf;
+    text += " SUnc(k=2):" + report_row_plain(sunc, s) + kCrLf;
   }
   if (n > 1) {
-    text += "    SPREAD:" + report_row(stats_spread(r), s, false);
+    text += "    SPREAD:" + report_row_plain(stats_spread(r), s);
     if (sd != 0) text += fixed(stats_range_ratio(r), kCell, 3);
     text += kCrLf;
   }

@@ -271,7 +271,7 @@ struct MemoryArea {
   int first;
   int last;
 };
-inline constexpr std::array<MemoryArea, 3> kMemoryAreas = {
+inline constexpr std::array<MemoryArea, 3> instrument_memory_map = {
     {{"ram", 0x0800, 0x0BFF}, {"eeprom", 0x0D00, 0x0FFF}, {"flash", 0x8000, 0xFFFF}}};
 
 }  // namespace zlink

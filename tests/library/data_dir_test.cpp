@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "library/frm_data_dir.h"
+#include "library/layout_kit.h"
 #include "library/settings.h"
 #include "platform/file_dialog.h"
 #include "tests/support/scripted_boxes.h"
@@ -121,6 +122,86 @@ TEST_F(DataDir, AtStartUpTheDialogShowsOnlyTheFolder) {
   EXPECT_NE(stored("Save Rate"), "5");
 }
 
+// Every text of the dialog, and its layout: a column of the folder button,
+// the rate title and the rate box under the description, a column of the
+// switches to its right, the buttons under the rate box, each one margin
+// (60) from the next, whatever margin was in force before.
+TEST_F(DataDir, TheDialogsTextsAndLayout) {
+  dtdr_init("Ostrel");
+  save_data_options(data_save_dir(), "0.25", false, false, false, "run");
+  {
+    QWidget spot;
+    place_at(&spot, 244, 0, 0);  // the margin the splash screen leaves behind
+  }
+  with_dialog(
+      [] { show_save_options(true, true, true, true); },
+      [&](frm_data_dir& d) {
+        auto text = [](const QAbstractButton* b) { return b->text().replace('\n', ' ').toStdString(); };
+        EXPECT_EQ(d.windowTitle().toStdString(), "Save Options");
+        EXPECT_EQ(d.lb_desc->text().toStdString(),
+                  "Data will be saved in a *.csv format in a file named like: \n   " + data_save_dir() +
+                      "/run.0000.csv\nThese files can be easily imported into most spreadsheet programs for further "
+                      "analysis.");
+        EXPECT_EQ(text(d.btn_fn), "Change Save Directory");
+        EXPECT_EQ(d.lb_save_rate->text().toStdString(), "Save Rate (Sec/Sample)");
+        EXPECT_TRUE(d.lb_save_rate->alignment() & Qt::AlignHCenter);
+        EXPECT_EQ(d.txt_save_rate->text().toStdString(), "0.25");
+        EXPECT_EQ(d.txt_save_rate->toolTip().toStdString(), "Seconds per sample (0 means as fast as possible)");
+        EXPECT_EQ(text(d.cb_specify), "Specify File Name");
+        EXPECT_EQ(text(d.cb_event_save), "Event Save (one slice when \"Save\" is pressed)");
+        EXPECT_EQ(text(d.cb_logic_io), "Save data when IM2 is on (new file on rising edge)");
+        EXPECT_EQ(text(d.btn_cancel), "Cancel");
+        EXPECT_EQ(text(d.btn_exit), "O&K");
+
+        constexpr double m = 60, px = 15;  // one pixel at 96 dpi
+        EXPECT_DOUBLE_EQ(layout_margin(), m);
+        EXPECT_NEAR(top(d.lb_desc), m, px);
+        EXPECT_NEAR(left(d.lb_desc), m, px);
+        EXPECT_NEAR(library::width(d.lb_desc), 6855, px);
+        EXPECT_NEAR(library::height(d.lb_desc), 1215, px);
+        const double column = (library::width(d.lb_desc) - m) / 2;
+        auto below = [&](QWidget* w, QWidget* above) {
+          EXPECT_NEAR(top(w), top(above) + library::height(above) + m, px);
+          EXPECT_NEAR(left(w), left(above), px);
+        };
+        auto right_of = [&](QWidget* w, QWidget* beside) {
+          EXPECT_NEAR(top(w), top(beside), px);
+          EXPECT_NEAR(left(w), left(beside) + library::width(beside) + m, px);
+        };
+        struct Size {
+          QWidget* control;
+          double height, width;
+        } sizes[] = {{d.btn_fn, 615, column},
+                     {d.lb_save_rate, 315, column},
+                     {d.txt_save_rate, 360, column},
+                     {d.cb_specify, 375, column},
+                     {d.cb_event_save, 750, column},
+                     {d.cb_logic_io, 750, column},
+                     {d.btn_cancel, 495, (column - m) / 2},
+                     {d.btn_exit, 495, (column - m) / 2}};
+        for (const Size& s : sizes) {
+          EXPECT_NEAR(library::height(s.control), s.height, px) << s.control->metaObject()->className();
+          EXPECT_NEAR(library::width(s.control), s.width, px) << s.control->metaObject()->className();
+        }
+        below(d.btn_fn, d.lb_desc);
+        below(d.lb_save_rate, d.btn_fn);
+        below(d.txt_save_rate, d.lb_save_rate);
+        right_of(d.cb_specify, d.btn_fn);
+        below(d.cb_event_save, d.cb_specify);
+        below(d.cb_logic_io, d.cb_event_save);
+        below(d.btn_cancel, d.txt_save_rate);
+        right_of(d.btn_exit, d.btn_cancel);
+        // Sized around the description and the lowest switch.
+        EXPECT_NEAR(
+            scale_width(&d),
+            std::max(left(d.lb_desc) + library::width(d.lb_desc), left(d.cb_logic_io) + library::width(d.cb_logic_io)) +
+                m,
+            px);
+        EXPECT_NEAR(scale_height(&d), top(d.cb_logic_io) + library::height(d.cb_logic_io) + m, px);
+        d.btn_cancel->click();
+      });
+}
+
 TEST_F(DataDir, EventSaveLocksTheRateAndTheFileNameAndStaysSo) {
   dtdr_init("Ostrel");
   with_dialog([] { show_save_options(true, true, true, true); },
@@ -232,8 +313,7 @@ TEST_F(DataDir, AHandEditedRateNeverTrapsTheStartUpDialog) {
   save_setting("Ostrel", "DataDir Settings", "Save Rate", "-5");
   // At start-up the rate box is hidden, so the user could not correct it:
   // no box may appear and OK takes the folder.
-  with_dialog([] { show_save_options(false, false, false, false); },
-              [](frm_data_dir& d) { d.btn_exit->click(); });
+  with_dialog([] { show_save_options(false, false, false, false); }, [](frm_data_dir& d) { d.btn_exit->click(); });
   EXPECT_EQ(frm_data_dir::shown(), nullptr);
   EXPECT_NE(stored("Save Data Directory"), "<absent>");
 }

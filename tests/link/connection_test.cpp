@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 #include <functional>
+#include <vector>
 
 #include "library/hexstr.h"
+#include "library/layout_kit.h"
 #include "library/program_info.h"
 #include "link/frm_commzelm.h"
 #include "link/frm_id.h"
@@ -230,6 +233,79 @@ TEST_F(Connection, SetupDialogListsAndKeepsWhatItCannotShow) {
   EXPECT_EQ(unit_id(), "b");
 }
 
+// Where every control of a window sits, and the window's client size, in twips.
+std::vector<double> geometry(QWidget* window) {
+  std::vector<double> g = {library::scale_width(window), library::scale_height(window)};
+  for (QWidget* w : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    for (double v : {library::top(w), library::left(w), library::height(w), library::width(w)}) g.push_back(v);
+  return g;
+}
+
+// Leaves a margin in force, as the splash screen leaves 244 twips.
+void leave_margin(double margin) {
+  QWidget spot;
+  library::place_at(&spot, margin, 0, 0);
+}
+
+TEST_F(Connection, SetupDialogLayout) {
+  using library::height;
+  using library::left;
+  using library::top;
+  using library::width;
+  constexpr double m = 60, px = 15;  // one pixel at 96 dpi
+  leave_margin(244);
+  frm_commzelm dialog;
+  dialog.show_modeless();
+  EXPECT_DOUBLE_EQ(library::layout_margin(), m);
+  EXPECT_NEAR(top(dialog.lb_warn), m, px);
+  EXPECT_NEAR(left(dialog.lb_warn), m, px);
+  EXPECT_NEAR(library::scale_width(&dialog), left(dialog.lb_warn) + width(dialog.lb_warn) + 2 * m, px);
+  QListWidget* lists[4];
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    QLabel* title = dialog.lb_title[i];
+    lists[i] = dialog.ls_list[i];
+    EXPECT_TRUE(title->isVisible());
+    EXPECT_TRUE(lists[i]->isVisible());
+    EXPECT_NEAR(top(title), top(dialog.lb_warn) + height(dialog.lb_warn) + m, px);
+    if (i > 0) {
+      EXPECT_NEAR(left(title), left(dialog.lb_title[i - 1]) + width(dialog.lb_title[i - 1]) + m, px);
+    }
+    EXPECT_NEAR(top(lists[i]), top(title) + height(title), px);
+    EXPECT_NEAR(left(lists[i]) + width(lists[i]) / 2, left(title) + width(title) / 2, px);
+  }
+  const double below_lists = top(lists[0]) + height(lists[0]) + m;
+  EXPECT_NEAR(top(dialog.btn_abort), below_lists, px);
+  EXPECT_NEAR(left(dialog.btn_abort) + width(dialog.btn_abort), left(lists[1]) - m, px);
+  EXPECT_NEAR(top(dialog.btn_continue), below_lists, px);
+  EXPECT_NEAR(left(dialog.btn_continue), left(lists[2]) + width(lists[2]) + m, px);
+  EXPECT_NEAR(library::scale_height(&dialog), top(dialog.btn_abort) + height(dialog.btn_abort) + m, px);
+  dialog.unload();
+}
+
+// Both windows restart the margin at 60 as they lay themselves out, and every
+// length of theirs follows from that margin: they look the same whatever
+// margin the window before them left in force.
+TEST_F(Connection, SetupDialogAndChooserIgnoreTheMarginLeftBefore) {
+  std::vector<double> seen[2];
+  for (int i = 0; i < 2; ++i) {
+    leave_margin(i == 0 ? 60 : 244);
+    frm_commzelm dialog;
+    dialog.show_modeless();
+    seen[i] = geometry(&dialog);
+    dialog.unload();
+  }
+  EXPECT_EQ(seen[0], seen[1]);
+  for (int i = 0; i < 2; ++i) {
+    leave_margin(i == 0 ? 60 : 244);
+    frm_id chooser;
+    chooser.show_modeless();
+    seen[i] = geometry(&chooser);
+    chooser.unload();
+  }
+  EXPECT_EQ(seen[0], seen[1]);
+}
+
 TEST_F(Connection, NoPortScanListsEveryPort) {
   const std::vector<std::string> args = {"ostrel", "-nocommportscan"};
   library::set_command_line_for_test(&args);
@@ -241,6 +317,33 @@ TEST_F(Connection, NoPortScanListsEveryPort) {
   library::set_command_line_for_test(nullptr);
   EXPECT_TRUE(frm_commzelm::probe_port(1));
   EXPECT_FALSE(frm_commzelm::probe_port(200));
+}
+
+// Enter on the dialog as it comes up is Continue, whichever of its
+// controls has the focus at first; Escape is Abort. (Abort's own handler,
+// which ends the program, is replaced by a count here.)
+TEST_F(Connection, SetupDialogEnterContinuesAndEscapeAborts) {
+  frm_commzelm dialog;
+  int aborts = 0;
+  QObject::disconnect(dialog.btn_abort, &QPushButton::clicked, &dialog, nullptr);
+  QObject::connect(dialog.btn_abort, &QPushButton::clicked, [&] { ++aborts; });
+  auto show_active = [&] {
+    dialog.show_modeless();
+    QApplication::setActiveWindow(&dialog);
+    return QTest::qWaitForWindowActive(&dialog) && QApplication::focusWidget();
+  };
+  ASSERT_TRUE(show_active());
+  ASSERT_TRUE(set_port_number(2));
+  frm_commzelm::select_list_item(dialog.ls_list[3], "1");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(aborts, 0);
+  EXPECT_FALSE(dialog.is_loaded());
+  EXPECT_EQ(port_number(), 1);
+
+  ASSERT_TRUE(show_active());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_EQ(aborts, 1);
+  dialog.unload();
 }
 
 TEST_F(Connection, SetupDialogAbortEndsTheProgram) {

@@ -11,6 +11,7 @@
 
 #include "library/fingerprint.h"
 #include "library/gib.h"
+#include "library/layout_kit.h"
 #include "library/program_info.h"
 #include "library/settings.h"
 #include "link/frm_password.h"
@@ -166,6 +167,57 @@ TEST_F(EditLock, DialogRowsByMode) {
   }
   EXPECT_EQ(captions, (std::vector<std::string>{"Current password", "New password", "Retype New password"}));
   EXPECT_EQ(fields, 3u);
+}
+
+// The dialog lays itself out with a margin of 60 whatever margin an earlier
+// window left in force (the splash screen leaves 244): captions in one
+// column, each one margin below the one before; the fields in one column one
+// margin right of them; OK under the captions, Cancel under the fields, and
+// the window one margin beyond the first field and the OK button.
+TEST_F(EditLock, DialogLayoutStartsFromItsOwnMargin) {
+  using library::height;
+  using library::left;
+  using library::top;
+  using library::width;
+  constexpr double px = 15;  // one pixel at 96 dpi: lengths pass through whole pixels
+  for (bool change_mode : {false, true}) {
+    QWidget spot;
+    library::place_at(&spot, 244, 0, 0);  // the margin the splash screen leaves behind
+    bool looked = false;
+    auto look = [&](frm_password& d) {
+      looked = true;
+      const size_t rows = change_mode ? 3 : 1;
+      EXPECT_DOUBLE_EQ(library::layout_margin(), 60);
+      EXPECT_NEAR(top(d.lb_title[0]), 60, px);
+      EXPECT_NEAR(left(d.lb_title[0]), 60, px);
+      for (size_t i = 0; i < rows; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(width(d.lb_title[i]), width(d.lb_title[0]), px);
+        EXPECT_NEAR(height(d.lb_title[i]), height(d.txt_password[0]), px);
+        EXPECT_NEAR(left(d.lb_title[i]), left(d.lb_title[0]), px);
+        EXPECT_NEAR(left(d.txt_password[i]), left(d.lb_title[i]) + width(d.lb_title[i]) + 60, px);
+        EXPECT_NEAR(top(d.txt_password[i]), top(d.lb_title[i]), px);
+        if (i > 0) {
+          EXPECT_NEAR(top(d.lb_title[i]), top(d.lb_title[i - 1]) + height(d.lb_title[i - 1]) + 60, px);
+        }
+      }
+      QLabel* last_caption = d.lb_title[rows - 1];
+      library::TextBox* last_field = d.txt_password[rows - 1];
+      EXPECT_NEAR(top(d.btn_ok), top(last_caption) + height(last_caption) + 60, px);
+      EXPECT_NEAR(left(d.btn_ok) + width(d.btn_ok) / 2, left(last_caption) + width(last_caption) / 2, px);
+      EXPECT_NEAR(top(d.btn_cancel), top(last_field) + height(last_field) + 60, px);
+      EXPECT_NEAR(left(d.btn_cancel) + width(d.btn_cancel) / 2, left(last_field) + width(last_field) / 2, px);
+      EXPECT_NEAR(library::scale_width(&d), left(d.txt_password[0]) + width(d.txt_password[0]) + 60, px);
+      EXPECT_NEAR(library::scale_height(&d), top(d.btn_ok) + height(d.btn_ok) + 60, px);
+      d.btn_cancel->click();
+    };
+    std::string a, b;
+    {
+      DialogScript script({look});
+      run_password_dialog(change_mode, a, b, "Layout");
+    }
+    EXPECT_TRUE(looked);
+  }
 }
 
 // The default password is known to the program by its fingerprint alone:

@@ -1,4 +1,4 @@
-#include "link/tech_info.h"
+#include "link/info_ef12.h"
 
 #include <array>
 #include <optional>
@@ -22,11 +22,10 @@ constexpr int kChannelRows = 10;
 constexpr int kAlwaysShown = 15;
 
 // The report under construction: one text per line and the line that the
-// next cell goes to.
-struct report {
-  std::array<std::string, kLines> lines;
-  int current = 0;
-};
+// next cell goes to. Both keep their contents after a call; every call
+// starts by clearing them.
+std::array<std::string, kLines> report_lines;
+int16_t current_line = 0;
 
 // A label and the field of the decoded record it shows, with its hex width.
 struct row {
@@ -61,21 +60,21 @@ std::string value_text(const std::string& value, int width) {
   return pad_right(hex, 6) + "=" + std::to_string(static_cast<int16_t>(v));
 }
 
-void append_cell(report& r, const std::string& text) {
-  if (r.current < kLines) r.lines[r.current] += text;
-  ++r.current;
+void append_cell(const std::string& text) {
+  if (current_line < kLines) report_lines[static_cast<size_t>(current_line)] += text;
+  ++current_line;
 }
 
-void append_info_cell(report& r, const std::string& label, const std::string& value, int width, bool no_label) {
+void append_info_cell(const std::string& label, const std::string& value, int width, bool no_label) {
   std::string cell = pad_right(value_text(value, width), kValueWidth);
   if (!label.empty() && !no_label) cell = pad_left(label, kLabelWidth) + ":" + cell;
-  append_cell(r, cell);
+  append_cell(cell);
 }
 
-void append_blank_cell(report& r) { append_cell(r, std::string(kBlankCell, ' ')); }
+void append_blank_cell() { append_cell(std::string(kBlankCell, ' ')); }
 
-void blanks_until(report& r, int line) {
-  while (r.current < line) append_blank_cell(r);
+void blanks_until(int line) {
+  while (current_line < line) append_blank_cell();
 }
 
 std::vector<std::string> decode(const std::string& format, const std::string& hex) {
@@ -117,31 +116,31 @@ const std::vector<row>& record_rows(const std::string& type, bool plus) {
   return none;
 }
 
-void calc_rows(report& r, int c) {
-  append_info_cell(r, "Calc Type", field(decode("b", ask(channel_command("CF", c))), 0), 2, false);
+void calc_rows(int c) {
+  append_info_cell("Calc Type", field(decode("b", ask(channel_command("CF", c))), 0), 2, false);
   std::string rpn = library::hex_to_ascii(ask(channel_command("@B", c)), false);
   rpn.erase(rpn.find_last_not_of(' ') + 1);
-  append_info_cell(r, "RPN String", rpn, 0, false);
+  append_info_cell("RPN String", rpn, 0, false);
 }
 
-void channel_column(report& r, int c, bool plus) {
+void channel_column(int c, bool plus) {
   std::string type = ask(channel_command("TY", c));
-  append_info_cell(r, "TYPE", type, 0, false);
+  append_info_cell("TYPE", type, 0, false);
   bool empty_slot = type == "NONE";
   if (!empty_slot) {
     if (!plus) {
       std::vector<std::string> scaling = decode("ffs", ask(channel_command("@A", c)));
-      append_info_cell(r, "Plus Scaling", field(scaling, 0), 0, false);
-      append_info_cell(r, "Minus Scaling", field(scaling, 1), 0, false);
+      append_info_cell("Plus Scaling", field(scaling, 0), 0, false);
+      append_info_cell("Minus Scaling", field(scaling, 1), 0, false);
     }
-    append_info_cell(r, "Cal Flags", field(decode("l", ask(channel_command("CF", c))), 0), 8, false);
-    append_info_cell(r, "CK Flags", field(decode("l", ask(channel_command("CK", c))), 0), 2, false);
+    append_info_cell("Cal Flags", field(decode("l", ask(channel_command("CF", c))), 0), 8, false);
+    append_info_cell("CK Flags", field(decode("l", ask(channel_command("CK", c))), 0), 2, false);
   }
   std::string record = ask(channel_command("@B", c));
   if (empty_slot) {
     // An empty slot's record is not shown; one that is not hex is shown as
     // it came rather than ending the program in the conversion.
-    if (!library::is_hex_text(record)) append_info_cell(r, "Module Record", record, 0, false);
+    if (!library::is_hex_text(record)) append_info_cell("Module Record", record, 0, false);
     return;
   }
   // The record is decoded only for a module that shows fields of it: a
@@ -150,25 +149,25 @@ void channel_column(report& r, int c, bool plus) {
   const std::vector<row>& rows = record_rows(type, plus);
   if (!rows.empty()) {
     std::vector<std::string> fields = decode(plus ? "ffsss" : "fssss", record);
-    for (const row& x : rows) append_info_cell(r, x.label, field(fields, x.field), x.width, false);
+    for (const row& x : rows) append_info_cell(x.label, field(fields, x.field), x.width, false);
   }
-  if (type == "CALC") calc_rows(r, c);
+  if (type == "CALC") calc_rows(c);
 }
 
-void plus_analog_output(report& r, int k) {
+void plus_analog_output(int k) {
   std::vector<std::string> f = decode("ffbb", ask(numbered("A", k)));
-  append_info_cell(r, "Volts @ 0", field(f, 0), 0, false);
-  append_info_cell(r, "Volts @ FS", field(f, 1), 0, false);
-  append_info_cell(r, "Driving CHN", std::to_string(to_int(field(f, 2)) + 1), 0, false);
-  append_info_cell(r, "mA Mode", field(f, 3), 0, false);
+  append_info_cell("Volts @ 0", field(f, 0), 0, false);
+  append_info_cell("Volts @ FS", field(f, 1), 0, false);
+  append_info_cell("Driving CHN", std::to_string(to_int(field(f, 2)) + 1), 0, false);
+  append_info_cell("mA Mode", field(f, 3), 0, false);
 }
 
-void analog_output(report& r, int k, bool no_label) {
-  append_info_cell(r, "Drive CHN", field(decode("b", ask(numbered("A", k))), 0), 2, no_label);
+void analog_output(int k, bool no_label) {
+  append_info_cell("Drive CHN", field(decode("b", ask(numbered("A", k))), 0), 2, no_label);
   std::vector<std::string> cal = decode("sbb", ask(std::string("@") + (k == 1 ? "A" : "B")));
-  append_info_cell(r, "CZ Offset", field(cal, 0), 4, no_label);
-  append_info_cell(r, "Plus Gain", field(cal, 1), 2, no_label);
-  append_info_cell(r, "Minus Gain", field(cal, 2), 2, no_label);
+  append_info_cell("CZ Offset", field(cal, 0), 4, no_label);
+  append_info_cell("Plus Gain", field(cal, 1), 2, no_label);
+  append_info_cell("Minus Gain", field(cal, 2), 2, no_label);
   int32_t base = 20 * (k - 1);
   std::string spans = ask("mm" + library::to_hex(0x0D00 + base, 4));
   spans += ask("mm" + library::to_hex(0x0D10 + base, 4));
@@ -176,36 +175,37 @@ void analog_output(report& r, int k, bool no_label) {
   static const row span_rows[] = {{"0 Volts", 0, 0},   {"0 Volts A/D", 1, 4}, {"+SPAN Volts", 2, 0},
                                   {"+SPAN A/D", 3, 4}, {"-SPAN Volts", 4, 0}, {"-SPAN A/D", 5, 4},
                                   {"TMC at 10V", 6, 2}};
-  for (const row& x : span_rows) append_info_cell(r, x.label, field(f, x.field), x.width, no_label);
+  for (const row& x : span_rows) append_info_cell(x.label, field(f, x.field), x.width, no_label);
 }
 
-void analog_output_column(report& r, int k, bool plus) {
+void analog_output_column(int k, bool plus) {
   bool no_label = k == 2;
-  append_info_cell(r, "Analog Outputs", numbered("ANAOUT ", k), 0, no_label);
+  append_info_cell("Analog Outputs", numbered("ANAOUT ", k), 0, no_label);
   if (plus)
-    plus_analog_output(r, k);
+    plus_analog_output(k);
   else
-    analog_output(r, k, no_label);
+    analog_output(k, no_label);
 }
 
 }  // namespace
 
 std::string technical_info_text() {
-  report r;
-  r.lines[0] = std::string(1, ' ');  // line 0 begins with one blank
+  for (std::string& line : report_lines) line.clear();
+  report_lines[0] = std::string(1, ' ');  // line 0 begins with one blank
+  current_line = 0;
   const bool plus = is_plus_model();
   for (int c = 1; c <= 3; ++c) {
-    r.current = 0;
-    channel_column(r, c, plus);
-    blanks_until(r, kChannelRows);
-    append_blank_cell(r);
-    if (c <= 2) analog_output_column(r, c, plus);
-    blanks_until(r, kLines - 1);
-    r.current = 0;
+    current_line = 0;
+    channel_column(c, plus);
+    blanks_until(kChannelRows);
+    append_blank_cell();
+    if (c <= 2) analog_output_column(c, plus);
+    blanks_until(kLines - 1);
+    current_line = 0;
   }
   std::string text;
   for (int i = 0; i < kLines; ++i) {
-    const std::string& line = r.lines[static_cast<size_t>(i)];
+    const std::string& line = report_lines[static_cast<size_t>(i)];
     if (i < kAlwaysShown || line.find(':') != std::string::npos) text += line + "\r\n";
   }
   return text;

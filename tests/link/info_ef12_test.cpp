@@ -1,4 +1,4 @@
-#include "link/tech_info.h"
+#include "link/info_ef12.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +74,10 @@ TEST_F(TechInfo, AmplifierCurrentModuleAndEmptySlot) {
   EXPECT_EQ(received(), (std::vector<std::string>{"BTY1",    "B@A1",    "BCF1",    "BCK1",    "B@B1", "BA1",  "B@A",
                                                   "Bmm0D00", "Bmm0D10", "BTY2",    "B@A2",    "BCF2", "BCK2", "B@B2",
                                                   "BA2",     "B@B",     "Bmm0D14", "Bmm0D24", "BTY3", "B@B3"}));
+  // Every report starts from empty lines and queries everything again.
+  line.clear_trace();
+  EXPECT_EQ(technical_info_text(), joined(lines));
+  EXPECT_EQ(received().size(), 20u);
 }
 
 TEST_F(TechInfo, CounterAndCalculatedChannel) {
