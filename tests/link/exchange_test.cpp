@@ -136,6 +136,39 @@ TEST_F(Exchange, SilentInstrumentRetriesThenAsks) {
   EXPECT_EQ(query("HL1", 0.2f), "9000");
 }
 
+// The link's port takes the stored settings and the modem lines; a port that
+// fails to open gives its description and leaves the link-open flag alone.
+TEST_F(Exchange, LinkPortIsSetUpFromTheLinkSettings) {
+  disconnect_instrument();
+  ASSERT_TRUE(set_baud("+19200"));
+  ASSERT_TRUE(set_parity_bits("e,7"));
+  platform::SerialPort port;
+  port.setEOFEnable(true);
+  port.setHandshaking(2);
+  set_link_error("left over");
+  ASSERT_EQ(open_link_port(port), "");
+  EXPECT_EQ(link_port(), &port);
+  EXPECT_EQ(link_error(), "");
+  EXPECT_TRUE(link_open());
+  EXPECT_EQ(port.CommPort(), 1);
+  EXPECT_EQ(port.Settings(), "19200,e,7,1");
+  EXPECT_TRUE(port.DTREnable());
+  EXPECT_TRUE(port.RTSEnable());
+  EXPECT_FALSE(port.EOFEnable());
+  EXPECT_EQ(port.Handshaking(), 0);
+  disconnect_instrument();
+  EXPECT_FALSE(link_open());
+
+  ASSERT_TRUE(set_port_number(200));
+  EXPECT_EQ(open_link_port(port), "Invalid port number");
+  EXPECT_FALSE(link_open());
+  set_link_open(true);
+  EXPECT_EQ(open_link_port(port), "Invalid port number");
+  EXPECT_TRUE(link_open());
+  set_link_open(false);
+  release_link_port();
+}
+
 // Both Retry and Ignore close the port and open it again once per box.
 TEST_F(Exchange, RetryAndIgnoreReopenThePort) {
   class CountingPort : public platform::SerialPort {
