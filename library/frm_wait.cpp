@@ -27,6 +27,7 @@ frm_wait::frm_wait() {
 void frm_wait::form_load() {
   const bool has_command = !wait_command().empty();
   lb_prompt = new QLabel(this);
+  lb_prompt->setTextFormat(Qt::PlainText);  // the prompt as it stands, never read as markup
   btn_ok = new CommandButton(this);
   btn_ok->setText("&Ok");
   set_bounds(btn_ok, 0, 0, kButtonHeight, kButtonWidth);
@@ -70,7 +71,9 @@ void frm_wait::tmr_timer2_Timer() {
     canvas().pie(pie_x_, pie_y_, pie_radius_, 0, pie_angle_, fore_colour(this));
   } else {
     pie_angle_ = 0;
-    canvas().disc(pie_x_, pie_y_, pie_radius_, back_colour(this));
+    // A pixel beyond the radius: the sectors' edges reach the rim's pixels,
+    // which a disc of the same radius does not always cover.
+    canvas().disc(pie_x_, pie_y_, pie_radius_ + twips_per_pixel(), back_colour(this));
   }
   pie_angle_ += kTurn / 20;
 }

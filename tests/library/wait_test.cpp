@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -112,6 +113,87 @@ TEST_F(WaitBox, WithoutACommandItShowsOkAndSendsNothing) {
   show("Unable to Edit", "No", "");
   EXPECT_TRUE(still_up);
   EXPECT_TRUE(sent.empty());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace library;
+
+// Pixels of the pie's square drawn in the text colour.
+int pie_pixels(const QImage& img, QPointF centre, double radius) {
+  int cx = twips_to_pixels(centre.x()), cy = twips_to_pixels(centre.y()), r = twips_to_pixels(radius) + 2;
+  QColor text = button_text_colour();
+  int n = 0;
+  for (int y = cy - r; y <= cy + r; ++y)
+    for (int x = cx - r; x <= cx + r; ++x)
+      if (img.valid(x, y) && img.pixelColor(x, y) == text) ++n;
+  return n;
+}
+
+TEST_F(WaitBox, ThePieIsAWholeDiscOnItsTwentiethDrawingAndErasedOnTheNext) {
+  // The pie lies where the margin in force puts it: 60 twips, or 244 after the splash.
+  for (double margin : {60.0, 244.0}) {
+    QWidget earlier_window;
+    place_at(&earlier_window, margin, -1, -1);
+    std::vector<int> drawn;  // text-coloured pixels after each tick
+    double radius = 0;
+    auto whole_cycle = [&drawn] {
+      auto erase = std::find(drawn.begin(), drawn.end(), 0);
+      return erase != drawn.end() && drawn.end() - erase >= 22;
+    };
+    set_wait_box_exchange([&](const std::string&, double) {
+      frm_wait* w = wait_box_window();
+      radius = w->pie_radius();
+      double last = w->pie_angle();
+      QElapsedTimer t;
+      t.start();
+      while (!whole_cycle() && t.elapsed() < 30000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (w->pie_angle() != last) {
+          last = w->pie_angle();
+          drawn.push_back(pie_pixels(w->canvas().image(), w->pie_centre(), radius));
+        }
+      }
+      return std::string("OK");
+    });
+    show("Calibrate", "Step 2", "CL2");
+    ASSERT_TRUE(whole_cycle()) << margin;
+    std::vector<int> cycle(std::find(drawn.begin(), drawn.end(), 0), drawn.end());
+    for (size_t k = 1; k <= 20; ++k) EXPECT_GT(cycle[k], cycle[k - 1]) << "drawing " << k << ", margin " << margin;
+    double disc = M_PI * std::pow(radius / twips_per_pixel(), 2);
+    EXPECT_GT(cycle[20], 0.9 * disc) << margin;  // the twentieth drawing is the whole disc
+    EXPECT_EQ(cycle[21], 0) << margin;           // and the next tick erases it
+  }
+}
+
+TEST_F(WaitBox, WithoutACommandTheLastReplyIsReturned) {
+  set_wait_box_exchange([](const std::string&, double) { return std::string("OK"); });
+  EXPECT_EQ(show("Calibrate", "Step 3", "CL3"), "OK");
+  QTimer::singleShot(200, [] {
+    if (frm_wait* w = wait_box_window()) w->btn_ok->click();
+  });
+  EXPECT_EQ(show("Unable to Edit", "Stop running test", ""), "OK");
+}
+
+// The prompt is shown as it stands: a text that looks like markup is not
+// read as markup (it would lose its tags and its line breaks).
+TEST_F(WaitBox, APromptThatLooksLikeMarkupIsShownAsItStands) {
+  const std::string prompt = "<b>Stop</b> running test and\r\nStop saving to disk";
+  double shown_width = 0, shown_height = 0, label_width = 0, label_height = 0;
+  QTimer::singleShot(200, [&] {
+    frm_wait* w = wait_box_window();
+    ASSERT_NE(w, nullptr);
+    shown_width = pixels_to_twips(w->lb_prompt->sizeHint().width());
+    shown_height = pixels_to_twips(w->lb_prompt->sizeHint().height());
+    label_width = width(w->lb_prompt);
+    label_height = height(w->lb_prompt);
+    w->btn_ok->click();
+  });
+  show("Unable to Edit", prompt, "");
+  EXPECT_NEAR(shown_width, label_width, 45);
+  EXPECT_NEAR(shown_height, label_height, 45);
 }
 
 }  // namespace
