@@ -171,6 +171,12 @@ std::string upload_lines(int file, const std::string& path) {
   return "";
 }
 
+// One value of the main front end's settings as a line of the file:
+// "#REG", section, key and value, joined by tabs.
+std::string reg_line(const std::string& section, const std::string& key, const std::string& value) {
+  return library::join_values("\t", {kRegTag, section, key, value});
+}
+
 // Whether an import may store this value: only the sections an export
 // writes, and, while the Edit menus are locked, not the password or the
 // lock state (a file may lock the menus, never unlock them).
@@ -241,7 +247,7 @@ bool export_registry_settings(const std::string& path) {
       // A value with a line break would split into a line that an upload
       // sends to the instrument; such a value stays out of the file.
       if (value.find_first_of("\r\n") != std::string::npos) continue;
-      write(file, std::string(kRegTag) + "\t" + section + "\t" + key + "\t" + value);
+      write(file, reg_line(section, key, value));
     }
   }
   library::close_file(file);

@@ -368,11 +368,13 @@ bool Instrument::run_plan(const Plan& plan) {
   }
   for (const Send& s : plan.sends) {
     if (s.wait_ms > 0 && !sleep_until(Clock::now() + std::chrono::milliseconds(s.wait_ms))) return false;
-    bool sent = char_time() == Clock::duration::zero() ? write_all(s.bytes) : write_paced(s.bytes);
     {
+      // Recorded before the write, so a host that has read a reply always
+      // finds it in the trace.
       std::lock_guard lock(mutex_);
       record(false, s.bytes);
     }
+    bool sent = char_time() == Clock::duration::zero() ? write_all(s.bytes) : write_paced(s.bytes);
     if (!sent) return false;
   }
   if (!plan.sends.empty()) quiet_until_ = Clock::now() + reply_quiet;
@@ -445,9 +447,11 @@ void Instrument::send_stream_records() {
     // A host that does not read loses records, as on a real line.
     pollfd p{master_, POLLOUT, 0};
     if (::poll(&p, 1, 0) != 1 || !(p.revents & POLLOUT)) continue;
+    {
+      std::lock_guard lock(mutex_);
+      record(false, r);
+    }
     bool sent = char_time() == Clock::duration::zero() ? write_all(r) : write_paced(r);
-    std::lock_guard lock(mutex_);
-    record(false, r);
     if (!sent) return;
   }
 }

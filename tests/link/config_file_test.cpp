@@ -141,7 +141,9 @@ TEST_F(ConfigFile, PatternWordsFollowTheFirmwareVersion) {
                {"Model Z32 v4.186", 32},
                {"Model Z32A v3.9", 12},
                // compared as numbers: 10.1 is above 4.0
-               {"Model Z32A v10.1", 32}};
+               {"Model Z32A v10.1", 32},
+               // the Plus edition counts 7 more: 1.05 is 8.05
+               {"Model Z32+ v1.05", 32}};
   for (const Case& c : cases) {
     line.unit('A').set_identity(c.identity);
     reidentify();

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <limits>
+#include <vector>
 
 #include "link/modelzelm.h"
 #include "link/szelm.h"
@@ -135,6 +136,72 @@ TEST_F(Exchange, SilentInstrumentRetriesThenAsks) {
   EXPECT_EQ(query("HL1", 0.2f), "9000");
 }
 
+// The link's port takes the stored settings and the modem lines; a port that
+// fails to open gives its description and leaves the link-open flag alone.
+TEST_F(Exchange, LinkPortIsSetUpFromTheLinkSettings) {
+  disconnect_instrument();
+  ASSERT_TRUE(set_baud("+19200"));
+  ASSERT_TRUE(set_parity_bits("e,7"));
+  platform::SerialPort port;
+  port.setEOFEnable(true);
+  port.setHandshaking(2);
+  set_link_error("left over");
+  ASSERT_EQ(open_link_port(port), "");
+  EXPECT_EQ(link_port(), &port);
+  EXPECT_EQ(link_error(), "");
+  EXPECT_TRUE(link_open());
+  EXPECT_EQ(port.CommPort(), 1);
+  EXPECT_EQ(port.Settings(), "19200,e,7,1");
+  EXPECT_TRUE(port.DTREnable());
+  EXPECT_TRUE(port.RTSEnable());
+  EXPECT_FALSE(port.EOFEnable());
+  EXPECT_EQ(port.Handshaking(), 0);
+  disconnect_instrument();
+  EXPECT_FALSE(link_open());
+
+  ASSERT_TRUE(set_port_number(200));
+  EXPECT_EQ(open_link_port(port), "Invalid port number");
+  EXPECT_FALSE(link_open());
+  set_link_open(true);
+  EXPECT_EQ(open_link_port(port), "Invalid port number");
+  EXPECT_TRUE(link_open());
+  set_link_open(false);
+  release_link_port();
+}
+
+// Both Retry and Ignore close the port and open it again once per box.
+TEST_F(Exchange, RetryAndIgnoreReopenThePort) {
+  class CountingPort : public platform::SerialPort {
+   public:
+    int opens = 0, closes = 0;
+    void setPortOpen(bool open) override {
+      if (open) ++opens;
+      if (!open && PortOpen()) ++closes;
+      SerialPort::setPortOpen(open);
+    }
+  };
+  struct Case {
+    const char* what;
+    std::vector<int> answers;
+  } cases[] = {{"Ignore", {platform::kIgnore}}, {"Retry, then Ignore", {platform::kRetry, platform::kIgnore}}};
+  line.add_fault(fault(FaultKind::silent, "HL1", -1));
+  disconnect_instrument();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CountingPort port;
+    ASSERT_EQ(open_link_port(port), "");
+    ASSERT_EQ(port.opens, 1);
+    ScriptedBoxes boxes;
+    for (int a : c.answers) boxes.answer("Time-Out Error", a);
+    query("HL1", 0.04f);
+    EXPECT_EQ(boxes.shown().size(), c.answers.size());
+    EXPECT_EQ(port.closes, static_cast<int>(c.answers.size()));
+    EXPECT_EQ(port.opens, 1 + static_cast<int>(c.answers.size()));
+    EXPECT_TRUE(port.PortOpen());
+    disconnect_instrument();
+  }
+}
+
 TEST_F(Exchange, IgnoreReturnsThePartOfTheReplyThatArrived) {
   line.add_fault(fault(FaultKind::cut_line, "FS1", -1, [](sim::Fault& f) { f.keep = 3; }));
   ScriptedBoxes boxes;
@@ -232,7 +299,7 @@ TEST_F(Exchange, JunkInAFailedReplyStillCountsAsAFailedAttempt) {
 // A reply that comes after its command timed out is not taken as the reply
 // of the next command (which would shift every later reply by one).
 TEST_F(Exchange, LateReplyIsNotTakenForTheNextCommand) {
-  line.add_fault(fault(FaultKind::delay, "HL1", 1, [](sim::Fault& f) { f.ms = 150; }));
+  line.add_fault(fault(FaultKind::delay, "HL1", 1, [](sim::Fault& f) { f.ms = 400; }));  // well past the 0.1 s wait
   EXPECT_EQ(transact("HL1", 0.04f, 0, "A"), "");  // one attempt, no box
   QElapsedTimer clock;
   clock.start();

@@ -8,6 +8,7 @@
 
 #include "library/colour.h"
 #include "library/fingerprint.h"
+#include "library/layout_kit.h"
 #include "library/settings.h"
 #include "link/frm_key.h"
 #include "link/technician.h"
@@ -124,6 +125,49 @@ TEST_F(Keypad, TechnicianKeysFollowTheLevel) {
         EXPECT_EQ(w.btn_key[7]->text(), "&U");
         EXPECT_EQ(w.btn_key[5]->toolTip(), "Simulate the 'Esc Reset' key on the Zelm");
       }});
+}
+
+// The display lines, the grid of keys (row 0: elements 0 to 6, row 1:
+// elements 11 to 15), the arrow cross on the pad right of the display, and
+// the exit button below row 1, right-aligned with element 6.
+TEST_F(Keypad, LayoutOfDisplayKeysAndArrowPad) {
+  frm_key w;
+  run(w, {[&] {
+    using namespace library;
+    const double m = layout_margin(), px = twips_per_pixel();
+    auto bottom = [](const QWidget* c) { return top(c) + height(c); };
+    auto right = [](const QWidget* c) { return left(c) + width(c); };
+    QLabel* line1 = w.lb_data[0];
+    QLabel* line2 = w.lb_data[1];
+    EXPECT_NEAR(left(line1), m, px);
+    EXPECT_NEAR(top(line1), m, px);
+    EXPECT_NEAR(left(line2), m, px);
+    EXPECT_NEAR(top(line2), bottom(line1) + m, px);
+    const double s = (2 * height(line1) + m) / 3;
+    EXPECT_NEAR(scale_width(&w), right(line1) + 2 * m + 3 * s, 2 * px);
+    const CommandButton* first = w.btn_key[0];
+    EXPECT_NEAR(left(first), m, px);
+    EXPECT_NEAR(top(first), bottom(line2) + m, px);
+    EXPECT_NEAR(width(first), (scale_width(&w) - 2 * m) / 7, 2 * px);
+    for (int e : {1, 2, 3, 4, 5, 6, 11, 12, 13, 14, 15}) {
+      const CommandButton* b = w.btn_key[static_cast<size_t>(e)];
+      EXPECT_NEAR(left(b), (e % 11) * width(first) + left(first), 2 * px) << e;
+      EXPECT_NEAR(top(b), (e / 11) * (height(first) + m) + top(first), px) << e;
+    }
+    const int cross[4][2] = {{0, 1}, {1, 2}, {2, 1}, {1, 0}};  // Up, Right, Down, Left: row, column
+    for (int a = 0; a < 4; ++a) {
+      const CommandButton* b = w.btn_key[static_cast<size_t>(7 + a)];
+      EXPECT_NEAR(left(b), right(line1) + m + cross[a][1] * s, 2 * px) << 7 + a;
+      EXPECT_NEAR(top(b), top(line1) + cross[a][0] * s, 2 * px) << 7 + a;
+      EXPECT_NEAR(width(b), s, px) << 7 + a;
+      EXPECT_NEAR(height(b), s, px) << 7 + a;
+    }
+    EXPECT_NEAR(top(w.btn_exit), bottom(w.btn_key[11]) + m, px);
+    EXPECT_NEAR(right(w.btn_exit), right(w.btn_key[6]), px);
+    EXPECT_NEAR(scale_height(&w), bottom(w.btn_exit) + m, px);
+    EXPECT_NEAR(left(w.lb_info), m, px);
+    EXPECT_NEAR(bottom(w.lb_info), bottom(w.btn_exit), px);
+  }});
 }
 
 TEST_F(Keypad, LevelBitTwoShowsTechAndLockButNotSee) {
