@@ -389,6 +389,29 @@ TEST_F(GibWindow, FontFitsBetweenItsLimits) {
   EXPECT_EQ(font_name(w.txt_mssga), "Courier New");
 }
 
+// The font is fitted with the margin in force when the box starts (244
+// twips right after the splash), and only then is the margin reset to 60.
+TEST_F(GibWindow, FontIsFittedWithTheMarginInForceThenTheMarginIsReset) {
+  auto fitted_size = [this](int lines, double margin) {
+    QWidget earlier_window;
+    place_at(&earlier_window, margin, -1, -1);
+    std::string prompt;
+    for (int i = 0; i < lines; ++i) prompt += "line\r\n";
+    EXPECT_EQ(show_message_box(prompt, "OK", mb_non_modal | mb_centred, "", "Courier New", 0, 6, 36), -1);
+    EXPECT_DOUBLE_EQ(layout_margin(), 60) << lines;
+    double size = w.font_size();
+    close_message_box();
+    return size;
+  };
+  bool smaller_somewhere = false;
+  for (int lines = 8; lines <= 40; lines += 4) {
+    double after_splash = fitted_size(lines, 244), usual = fitted_size(lines, 60);
+    EXPECT_LE(after_splash, usual) << lines;
+    if (after_splash < usual) smaller_somewhere = true;
+  }
+  EXPECT_TRUE(smaller_somewhere) << "the wider margin never changed the fitted size";
+}
+
 TEST_F(GibWindow, ATallPromptScrollsInTheStandardTextColour) {
   std::string lines;
   for (int i = 0; i < 200; ++i) lines += "line " + std::to_string(i) + "\r\n";
