@@ -58,6 +58,8 @@ int message_box(const std::string& text, int style, const std::string& title) {
   if (auto& r = responder()) return r(BoxRequest{BoxRequest::kMessage, text, title, style, {}}).result;
   QMessageBox box(icon_of(style), QString::fromLatin1(title), QString::fromLatin1(text),
                   buttons_of(box_buttons(style)));
+  // The text can carry what the instrument sent; it is never read as markup.
+  box.setTextFormat(Qt::PlainText);
   int def = (style & kDefaultButton3) ? 2 : (style & kDefaultButton2) ? 1 : 0;
   // Qt orders buttons by platform role; the default follows the set's own order.
   static const QMessageBox::StandardButton order[6][3] = {
