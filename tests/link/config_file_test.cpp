@@ -12,7 +12,7 @@
 #include "link/szelm.h"
 #include "platform/process.h"
 #include "platform/settings_store.h"
-#include "tests/link/instrument_fixture.h"
+#include "tests/support/instrument_fixture.h"
 #include "tests/support/scripted_boxes.h"
 
 namespace zlink {

@@ -16,7 +16,7 @@
 #include "link/modelzelm.h"
 #include "link/szelm.h"
 #include "platform/settings_store.h"
-#include "tests/link/sim_line.h"
+#include "tests/support/sim_line.h"
 #include "tests/support/scripted_boxes.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "library/hexstr.h"
 #include "link/szelm.h"
-#include "tests/link/instrument_fixture.h"
+#include "tests/support/instrument_fixture.h"
 
 namespace zlink {
 namespace {

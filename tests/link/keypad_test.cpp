@@ -12,7 +12,7 @@
 #include "library/settings.h"
 #include "link/frm_key.h"
 #include "link/technician.h"
-#include "tests/link/instrument_fixture.h"
+#include "tests/support/instrument_fixture.h"
 
 namespace zlink {
 namespace {

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "link/frm_memgrab.h"
-#include "tests/link/instrument_fixture.h"
+#include "tests/support/instrument_fixture.h"
 #include "tests/support/scripted_boxes.h"
 
 namespace zlink {

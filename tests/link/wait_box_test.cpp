@@ -7,7 +7,7 @@
 #include "library/wait.h"
 #include "link/modelzelm.h"
 #include "platform/clock.h"
-#include "tests/link/sim_line.h"
+#include "tests/support/sim_line.h"
 #include "tests/support/scripted_boxes.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/link/instrument_fixture.h"
+#include "tests/support/instrument_fixture.h"
 
 #include <gtest/gtest.h>
 
