@@ -248,7 +248,8 @@ std::string render(const Document& doc) {
       if (i == s.entries.size()) break;
       const auto& [key, value] = s.entries[i];
       std::string written = escape(key, "=");
-      if (!written.empty() && (written[0] == '[' || written[0] == ';')) written = escape(written.substr(0, 1), "[;") + written.substr(1);
+      if (!written.empty() && (written[0] == '[' || written[0] == ';'))
+        written = escape(written.substr(0, 1), "[;") + written.substr(1);
       out += written + "=" + escape(value, "") + "\n";
     }
   }

@@ -61,7 +61,7 @@ TEST(CommandFromLine, KeyThenTheRestOfTheLine) {
       {"HL1", "HL1"},           // no separator: the printable characters
       {"F\x01S\x7F"
        "1\t5",
-       "FS15"},                    // unprintable key characters are dropped
+       "FS15"},                  // unprintable key characters are dropped
       {"UN1\tk\tN", "UN1k\tN"},  // the value goes unchanged
       {"\t7", "7"},
   };
@@ -185,8 +185,8 @@ TEST_F(ConfigFile, UploadSkipsBlanksCommentsAndSettingsAndAppliesTheFilterFixup)
 // upload ends there without "RSA".
 TEST_F(ConfigFile, UploadRefusesAValueWithAControlCharacter) {
   connect();
-  const std::string cases[] = {std::string("HL1\t7") + '\0' + "5", "HL1\t10\v00", "HL1\tk\x1BN", "HL1\t-\x7F" "2",
-                               "HL1\tlb\ts"};
+  const std::string cases[] = {std::string("HL1\t7") + '\0' + "5", "HL1\t10\v00", "HL1\tk\x1BN",
+                               std::string("HL1\t-\x7F") + "2", "HL1\tlb\ts"};
   for (const std::string& damaged : cases) {
     SCOPED_TRACE(damaged);
     write_file(path("ctl.zelm"), "LL1\t5\r\n" + damaged + "\r\nFS1\t100\r\n");
