@@ -175,15 +175,15 @@ void set_text_box_alignment(QTextEdit* box, Qt::Alignment align) {
   box->document()->setDefaultTextOption(option);
 }
 
-// Tenths of a second: the wait times 10, halves to the even number. A wait
-// too short for one tenth still gets one tick (a timed box closes then, and
-// a busy box's strip steps need a count that is not 0).
+// Tenths of a second: the wait times 10, halves to the even number. A timed
+// wait too short for one tenth still gets one tick, so that its box (which
+// has no buttons) closes; a busy wait that short gives 0, a box without
+// strip that its caller closes.
 int32_t tenths_of(double wait) {
   if (std::isnan(wait)) return 0;
   double t = std::clamp(wait * 10, -2147483647.0, 2147483647.0);
   auto tenths = static_cast<int32_t>(std::nearbyint(t));
   if (tenths == 0 && wait > 0) return 1;
-  if (tenths == 0 && wait < 0) return -1;
   return tenths;
 }
 
