@@ -83,7 +83,7 @@ void frm_commzelm::lay_out() {
     else
       library::place_right_of(lb_title[i], lb_title[i - 1], library::tb_top, 1);
     library::set_width(ls_list[i], column - 2 * m);
-    library::set_height(ls_list[i], kListRows * library::text_height(this, "Xg") + 2 * m);
+    library::set_height(ls_list[i], library::list_height(ls_list[i], kListRows));
     library::place_below(ls_list[i], lb_title[i], library::lr_centre, 0);
   }
   double button_h = library::text_height(this, "Xg") + 3 * m;

@@ -72,9 +72,6 @@ void frm_password::lay_out(bool change_mode) {
     if (i > 0) library::place_below(lb_title[i], lb_title[i - 1], library::lr_left, 1);
     library::place_right_of(txt_password[i], lb_title[i], library::tb_top, 1);
   }
-  // The buttons get their size before they are centred (a button never
-  // sized would take another size when it is first shown).
-  for (library::CommandButton* b : {btn_ok, btn_cancel}) b->resize(b->sizeHint());
   library::place_below(btn_ok, lb_title[rows - 1], library::lr_centre, 1);
   library::place_below(btn_cancel, txt_password[rows - 1], library::lr_centre, 1);
   if (windowState() == Qt::WindowNoState) library::fit_form(this, txt_password[0], btn_ok);
