@@ -207,7 +207,9 @@ TEST_F(DataDir, TheDialogsTextsAndLayout) {
 // below move down with it.
 TEST_F(DataDir, ADeepFolderGrowsTheDescriptionAndTheLayoutFollows) {
   dtdr_init("Ostrel");
-  std::string deep = path("measurements/2026/december/line-3/transducer-bench/long-term-drift/archive/very-long-folder-name-for-archived-runs");
+  std::string deep = path(
+      "measurements/2026/december/line-3/transducer-bench/long-term-drift/archive/"
+      "very-long-folder-name-for-archived-runs");
   std::filesystem::create_directories(deep);
   save_data_options(deep, "1", false, false, false, "bench-a");
   with_dialog([] { show_save_options(true, true, true, true); },

@@ -159,7 +159,8 @@ TEST(DefaultButton, TheDefaultButtonIsMarked) {
 
 TEST(ApplicationStyle, FusionWithItsOwnPaletteAndTheFormFont) {
   EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
-  EXPECT_EQ(QApplication::palette().color(QPalette::Button), QApplication::style()->standardPalette().color(QPalette::Button));
+  EXPECT_EQ(QApplication::palette().color(QPalette::Button),
+            QApplication::style()->standardPalette().color(QPalette::Button));
   Form window;
   EXPECT_DOUBLE_EQ(window.font().pointSizeF(), 8.25);
   EXPECT_EQ(window.font().styleHint(), QFont::SansSerif);

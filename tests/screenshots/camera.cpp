@@ -24,8 +24,8 @@ namespace zelm_shots {
 
 namespace {
 
-constexpr int kSettleTicks = 5;       // 20 ms apart: the window has drawn itself
-constexpr int kGiveUpMs = 10000;      // a window that never shows fails its state
+constexpr int kSettleTicks = 5;   // 20 ms apart: the window has drawn itself
+constexpr int kGiveUpMs = 10000;  // a window that never shows fails its state
 
 std::string text_of(const QWidget* w) {
   if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text().toStdString();

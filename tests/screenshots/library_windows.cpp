@@ -93,54 +93,54 @@ void splash(Camera& camera, bool pictures) {
 }
 
 const bool registered = zelm_shots::add_states(
-    "library",
-    {
-        {"frm_gib_ok", [](Camera& c) { message_box(c, "Invalid Password entered", "OK"); }},
-        {"frm_gib_question",
-         [](Camera& c) {
-           message_box(c, "The configuration has changed.\r\nSave it to a file before closing?",
-                       "?!Yes|No|Cancel", 0, "Ostrel");
-         }},
-        {"frm_gib_coloured_rows",
-         [](Camera& c) {
-           message_box(c, "Channel 2 is not calibrated.\r\nWhat shall be done?",
-                       "?gCalibrate now?:Starts the calibration|?rSkip|?<?_Later|?yHelp",
-                       library::mb_centred | library::mb_bordered);
-         }},
-        {"frm_gib_red_scheme",
-         [](Camera& c) {
-           message_box(c, "Data Save Directory (/mnt/data) is not writeable\r\nChoose a writeable directory.", "OK",
-                       library::mb_scheme_red | library::mb_centred);
-         }},
-        {"frm_gib_timed", [](Camera& c) { message_box(c, "Reading the configuration", "OK", 0, "", 8); }},
-        {"frm_gib_non_modal",
-         [](Camera& c) {
-           zelm_test::RealMessageBoxes real;
-           library::show_message_box("Downloading configuration...", "", library::mb_non_modal, "", "Courier New", 0,
-                                     8, 36);
-           c.take(library::message_box_window());
-           library::close_message_box();
-         }},
-        {"frm_wait_busy", wait_box_busy},
-        {"frm_wait_notice",
-         [](Camera& c) {
-           c.take_when_shown([] { return static_cast<QWidget*>(library::wait_box_window()); },
-                             [] { library::wait_box_window()->btn_ok->click(); });
-           library::show_wait_box("Zelm Series", "Remove the load from channel 1, then press Ok", "");
-         }},
-        {"frm_data_dir_at_start", [](Camera& c) { save_options(c, false); }},
-        {"frm_data_dir_all_options", [](Camera& c) { save_options(c, true); }},
-        {"frm_data_dir_deep_folder",
-         [](Camera& c) {
-           std::string deep = home() + "/measurements/2026/december/line-3/transducer-bench/long-term-drift";
-           std::filesystem::create_directories(deep);
-           library::reset_data_dir_for_test();
-           library::dtdr_init("Ostrel");
-           library::save_data_options(deep, "1", false, false, false, "bench-a");
-           save_options(c, true);
-         }},
-        {"frm_splash", [](Camera& c) { splash(c, false); }},
-        {"frm_splash_pictures", [](Camera& c) { splash(c, true); }},
-    });
+    "library", {
+                   {"frm_gib_ok", [](Camera& c) { message_box(c, "Invalid Password entered", "OK"); }},
+                   {"frm_gib_question",
+                    [](Camera& c) {
+                      message_box(c, "The configuration has changed.\r\nSave it to a file before closing?",
+                                  "?!Yes|No|Cancel", 0, "Ostrel");
+                    }},
+                   {"frm_gib_coloured_rows",
+                    [](Camera& c) {
+                      message_box(c, "Channel 2 is not calibrated.\r\nWhat shall be done?",
+                                  "?gCalibrate now?:Starts the calibration|?rSkip|?<?_Later|?yHelp",
+                                  library::mb_centred | library::mb_bordered);
+                    }},
+                   {"frm_gib_red_scheme",
+                    [](Camera& c) {
+                      message_box(c,
+                                  "Data Save Directory (/mnt/data) is not writeable\r\nChoose a writeable directory.",
+                                  "OK", library::mb_scheme_red | library::mb_centred);
+                    }},
+                   {"frm_gib_timed", [](Camera& c) { message_box(c, "Reading the configuration", "OK", 0, "", 8); }},
+                   {"frm_gib_non_modal",
+                    [](Camera& c) {
+                      zelm_test::RealMessageBoxes real;
+                      library::show_message_box("Downloading configuration...", "", library::mb_non_modal, "",
+                                                "Courier New", 0, 8, 36);
+                      c.take(library::message_box_window());
+                      library::close_message_box();
+                    }},
+                   {"frm_wait_busy", wait_box_busy},
+                   {"frm_wait_notice",
+                    [](Camera& c) {
+                      c.take_when_shown([] { return static_cast<QWidget*>(library::wait_box_window()); },
+                                        [] { library::wait_box_window()->btn_ok->click(); });
+                      library::show_wait_box("Zelm Series", "Remove the load from channel 1, then press Ok", "");
+                    }},
+                   {"frm_data_dir_at_start", [](Camera& c) { save_options(c, false); }},
+                   {"frm_data_dir_all_options", [](Camera& c) { save_options(c, true); }},
+                   {"frm_data_dir_deep_folder",
+                    [](Camera& c) {
+                      std::string deep = home() + "/measurements/2026/december/line-3/transducer-bench/long-term-drift";
+                      std::filesystem::create_directories(deep);
+                      library::reset_data_dir_for_test();
+                      library::dtdr_init("Ostrel");
+                      library::save_data_options(deep, "1", false, false, false, "bench-a");
+                      save_options(c, true);
+                    }},
+                   {"frm_splash", [](Camera& c) { splash(c, false); }},
+                   {"frm_splash_pictures", [](Camera& c) { splash(c, true); }},
+               });
 
 }  // namespace

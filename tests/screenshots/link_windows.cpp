@@ -22,11 +22,11 @@ using zelm_shots::Camera;
 
 // The password dialog is found as the active modal window.
 void password_dialog(Camera& camera, bool change_mode) {
-  camera.take_when_shown(
-      [] { return qobject_cast<zlink::frm_password*>(QApplication::activeModalWidget()); },
-      [] {
-        if (auto* d = qobject_cast<zlink::frm_password*>(QApplication::activeModalWidget())) d->btn_cancel->click();
-      });
+  camera.take_when_shown([] { return qobject_cast<zlink::frm_password*>(QApplication::activeModalWidget()); },
+                         [] {
+                           if (auto* d = qobject_cast<zlink::frm_password*>(QApplication::activeModalWidget()))
+                             d->btn_cancel->click();
+                         });
   std::string first, second;
   if (change_mode)
     zlink::ask_password_change(first, second, "Change Password");
@@ -47,7 +47,9 @@ void keypad(Camera& camera, bool technician) {
   if (technician) technician_mode_on();
   camera.connect();
   camera.line().unit('A').set_display_line(1, "CH1   12.345 kg");
-  camera.line().unit('A').set_display_line(2, "TEMP  23.4 \x01""C");
+  camera.line().unit('A').set_display_line(2,
+                                           "TEMP  23.4 \x01"
+                                           "C");
   zlink::frm_key w;
   camera.take_when_shown(&w, [&] { w.btn_exit->click(); });
   w.show_modal();
@@ -67,26 +69,25 @@ void memory_dump(Camera& camera) {
   std::filesystem::current_path(saved);
 }
 
-const bool registered = zelm_shots::add_states(
-    "link",
-    {
-        {"frm_commzelm",
-         [](Camera& c) {
-           zlink::frm_commzelm w;
-           c.take_when_shown(&w, [&] { w.unload(); });
-           w.show_modal();
-         }},
-        {"frm_id",
-         [](Camera& c) {
-           zlink::frm_id w;
-           c.take_when_shown(&w, [&] { w.unload(); });
-           w.show_modal();
-         }},
-        {"frm_password_enter", [](Camera& c) { password_dialog(c, false); }},
-        {"frm_password_change", [](Camera& c) { password_dialog(c, true); }},
-        {"frm_key", [](Camera& c) { keypad(c, false); }},
-        {"frm_key_technician", [](Camera& c) { keypad(c, true); }},
-        {"frm_memgrab", memory_dump},
-    });
+const bool registered =
+    zelm_shots::add_states("link", {
+                                       {"frm_commzelm",
+                                        [](Camera& c) {
+                                          zlink::frm_commzelm w;
+                                          c.take_when_shown(&w, [&] { w.unload(); });
+                                          w.show_modal();
+                                        }},
+                                       {"frm_id",
+                                        [](Camera& c) {
+                                          zlink::frm_id w;
+                                          c.take_when_shown(&w, [&] { w.unload(); });
+                                          w.show_modal();
+                                        }},
+                                       {"frm_password_enter", [](Camera& c) { password_dialog(c, false); }},
+                                       {"frm_password_change", [](Camera& c) { password_dialog(c, true); }},
+                                       {"frm_key", [](Camera& c) { keypad(c, false); }},
+                                       {"frm_key_technician", [](Camera& c) { keypad(c, true); }},
+                                       {"frm_memgrab", memory_dump},
+                                   });
 
 }  // namespace
