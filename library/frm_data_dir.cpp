@@ -96,6 +96,16 @@ void frm_data_dir::form_load() {
   btn_cancel->setText("Cancel");
   btn_exit = new CommandButton(this);
   btn_exit->setText("O&K");
+  for (auto [control, name] : {std::pair<QWidget*, const char*>{lb_desc, "lb_desc"},
+                               {btn_fn, "btn_fn"},
+                               {lb_save_rate, "lb_save_rate"},
+                               {txt_save_rate, "txt_save_rate"},
+                               {cb_specify, "cb_specify"},
+                               {cb_event_save, "cb_event_save"},
+                               {cb_logic_io, "cb_logic_io"},
+                               {btn_cancel, "btn_cancel"},
+                               {btn_exit, "btn_exit"}})
+    control->setObjectName(name);
 
   // The switches' handlers run for values set by the load too, as for a click.
   connect(cb_event_save, &QCheckBox::toggled, this, [this] { cb_event_save_Click(); });

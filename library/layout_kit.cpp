@@ -381,6 +381,12 @@ void cycle_button_state(QAbstractButton* button, const std::string& states) {
 
 // ---- Control arrays -----------------------------------------------------------------
 
+void name_like_first(const QWidget* first, QWidget* element, size_t index) {
+  const QString name = first->objectName();
+  if (!name.endsWith("(0)")) return;
+  element->setObjectName(name.chopped(2) + QString::number(index) + ")");
+}
+
 QLabel* show_label_item(QWidget* owner, std::vector<QLabel*>& array, size_t index) {
   return show_item(owner, array, index);
 }

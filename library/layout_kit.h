@@ -184,12 +184,19 @@ void cycle_button_state(QAbstractButton* button, const std::string& states);
 
 // ---- Control arrays -------------------------------------------------------
 
+// A new element of a control array takes the name of element 0, when it has
+// one such as "lb_title(0)", with its own index: "lb_title(2)".
+void name_like_first(const QWidget* first, QWidget* element, size_t index);
+
 // Creates element `index` of a control array when it does not exist yet
 // (owned by `owner`), then shows it.
 template <class Control>
 Control* show_item(QWidget* owner, std::vector<Control*>& array, size_t index) {
   if (index >= array.size()) array.resize(index + 1, nullptr);
-  if (!array[index]) array[index] = new Control(owner);
+  if (!array[index]) {
+    array[index] = new Control(owner);
+    if (index > 0 && array[0]) name_like_first(array[0], array[index], index);
+  }
   array[index]->show();
   return array[index];
 }

@@ -20,6 +20,8 @@ frm_id::frm_id(QWidget* owner) : library::Form(owner) {
   ls_id = new QListWidget(this);
   btn_exit = new library::CommandButton(this);
   btn_exit->setText("E&xit");
+  ls_id->setObjectName("ls_id");
+  btn_exit->setObjectName("btn_exit");
   set_default_button(btn_exit);
   connect(btn_exit, &QPushButton::clicked, this, &frm_id::btn_exit_click);
 }

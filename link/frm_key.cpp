@@ -89,6 +89,10 @@ frm_key::frm_key(QWidget* owner) : library::Form(owner) {
   lb_info->setFrameStyle(QFrame::Box | QFrame::Plain);
   btn_exit = new library::CommandButton(this);
   btn_exit->setText("E&xit");
+  lb_data[0]->setObjectName("lb_data(0)");
+  btn_key[0]->setObjectName("btn_key(0)");
+  lb_info->setObjectName("lb_info");
+  btn_exit->setObjectName("btn_exit");
   Timer1 = new QTimer(this);
   Timer1->setInterval(50);
   Timer1->setSingleShot(true);

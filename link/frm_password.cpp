@@ -32,6 +32,10 @@ frm_password::frm_password(QWidget* owner) : library::Form(owner) {
   btn_ok->setText("O&k");
   btn_cancel = new library::CommandButton(this);
   btn_cancel->setText("&Cancel");
+  lb_title[0]->setObjectName("lb_title(0)");
+  txt_password[0]->setObjectName("txt_password(0)");
+  btn_ok->setObjectName("btn_ok");
+  btn_cancel->setObjectName("btn_cancel");
   set_default_button(btn_ok);
   set_cancel_button(btn_cancel);
   connect(btn_ok, &QPushButton::clicked, this, &frm_password::on_ok);

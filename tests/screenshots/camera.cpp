@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QWidget>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iomanip>
@@ -45,15 +46,20 @@ std::string name_of(const QWidget* w) {
   return text.empty() ? name : name + " \"" + text + "\"";
 }
 
-std::string px_and_twips(QRect r) {
+long twips(int px) { return static_cast<long>(std::lround(library::pixels_to_twips(px))); }
+
+std::string size_text(QSize s) {
   std::ostringstream out;
-  auto t = [](int px) { return static_cast<long>(std::lround(library::pixels_to_twips(px))); };
-  out << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << " px  (" << t(r.x()) << "," << t(r.y())
-      << " " << t(r.width()) << "x" << t(r.height()) << " twips)";
+  out << s.width() << "x" << s.height() << " px  (" << twips(s.width()) << "x" << twips(s.height()) << " twips)";
   return out.str();
 }
 
-std::string size_text(QSize s) { return px_and_twips(QRect(QPoint(0, 0), s)).substr(4); }
+std::string px_and_twips(QRect r) {
+  std::ostringstream out;
+  out << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << " px  (" << twips(r.x()) << ","
+      << twips(r.y()) << " " << twips(r.width()) << "x" << twips(r.height()) << " twips)";
+  return out.str();
+}
 
 // Controls inside containers (group boxes, plain frames) are listed too;
 // the inner parts of a control (a list's viewport, its scroll bars) are not.
