@@ -24,6 +24,7 @@ QPalette::ColorRole fore_role(const QWidget* w) {
   if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractScrollArea*>(w)) return QPalette::Text;
   return QPalette::WindowText;
 }
+
 // The suite's style for a button with a back colour of its own: its face is
 // filled with exactly the palette's button colour (pressed: a little
 // darker), where Fusion lightens and desaturates it into a pastel. The
