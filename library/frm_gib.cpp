@@ -264,6 +264,9 @@ void frm_gib::form_load() {
   txt_mssgb->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   txt_mssgb->hide();
   pic_timeline = new PictureBox(this);
+  txt_mssga->setObjectName("txt_mssga");
+  txt_mssgb->setObjectName("txt_mssgb");
+  pic_timeline->setObjectName("pic_timeline");
 
   // Steps 2 and 3: the entries and their buttons.
   list_ = parse_button_list(buttons_, random_source() ? random_source() : default_random);
@@ -271,6 +274,7 @@ void frm_gib::form_load() {
   if (button_count_ == 0) list_ = ButtonList{{}, {ButtonRow{}}, 0};
   focus_index_ = list_.focus_index;
   show_button_item(this, btn_arr, 0)->hide();
+  btn_arr[0]->setObjectName("btn_arr(0)");  // the later elements follow its name
   for (size_t i = 0; i < list_.entries.size(); ++i) {
     CommandButton* b = show_button_item(this, btn_arr, i);
     if (!list_.entries[i].tool_tip.empty()) set_tool_tip(b, list_.entries[i].tool_tip);

@@ -236,6 +236,33 @@ TEST_F(EditLock, DialogLayoutStartsFromItsOwnMargin) {
   }
 }
 
+// As shown: in change mode the three fields and their captions are one
+// height, each caption centred on its field's row, and OK and Cancel level.
+TEST_F(EditLock, ChangeModeRowsAndButtonsLineUpAsShown) {
+  bool looked = false;
+  auto look = [&](frm_password& d) {
+    looked = true;
+    const int field_height = d.txt_password[0]->height();
+    EXPECT_EQ(field_height, d.txt_password[0]->sizeHint().height());
+    for (size_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(d.txt_password[i]->height(), field_height);
+      EXPECT_EQ(d.lb_title[i]->geometry().top(), d.txt_password[i]->geometry().top());
+      EXPECT_EQ(d.lb_title[i]->height(), field_height);
+    }
+    EXPECT_EQ(d.btn_ok->geometry().top(), d.btn_cancel->geometry().top());
+    EXPECT_EQ(d.btn_ok->height(), d.btn_cancel->height());
+    EXPECT_TRUE(d.btn_ok->isDefault());
+    d.btn_cancel->click();
+  };
+  std::string a, b;
+  {
+    DialogScript script({look});
+    run_password_dialog(true, a, b, "Change Password");
+  }
+  EXPECT_TRUE(looked);
+}
+
 // Where `bytes` hold a word of the default password's form (six lower-case
 // letters) whose fingerprint is `fingerprint`; npos when they hold none.
 size_t word_with_fingerprint(const std::string& bytes, const std::string& fingerprint) {
