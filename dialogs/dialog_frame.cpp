@@ -62,8 +62,14 @@ int selected_entry(const QListWidget* list) {
 }
 
 DialogFrame::DialogFrame(QWidget* owner, FrameOptions options) : library::Form(owner), options_(std::move(options)) {
-  library::set_font(this, "MS Sans Serif", 9.75, 0);
+  // The dialogs' sans-serif font. "Arial" finds the Arial-metric face where
+  // one is installed, whose widths match the ones the dialogs' design
+  // places were made for; any other system takes its default sans-serif.
+  library::set_font(this, "Arial", 9.75, 0);
   set_control_box(options_.close_box);
+  // The platform window exists from here on, so that the dialog's design
+  // sizes, which include its frame, can be set in its constructor.
+  create();
   if (options_.per_channel) {
     btn_next = new library::CommandButton(this);
     btn_next->setText("&Next Channel");
@@ -130,6 +136,8 @@ void DialogFrame::form_load() {
   unlocked_ = zlink::edit_menus_unlocked();
   loaded_flag_ = false;
   if (options_.per_channel) n_ = zlink::current_channel();
+  // Each opening starts afresh: the load and the lock below decide.
+  for (QWidget* control : editing_) control->setEnabled(true);
   load_controls();
   loaded_flag_ = true;
   if (!unlocked_)

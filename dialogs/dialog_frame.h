@@ -22,8 +22,9 @@
 //
 // The load runs in this order: the edit lock is read once, the loaded flag
 // cleared, n taken from `current_channel`; `load_controls`; the loaded flag
-// set; while locked every registered control disabled (nothing is enabled
-// here, so a control that the dialog disabled stays so); `lay_out`; the
+// set; while locked every registered control disabled (the registered
+// controls are enabled before `load_controls`, so a control that the load
+// disabled stays so); `lay_out`; the
 // height fitted one layout margin below the lowest control; the caption.
 //
 // Writes: `write` sends one set command with `send_expect_ok` and does not
