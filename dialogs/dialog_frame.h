@@ -21,11 +21,17 @@
 //   dialog.show_modal();  // the main window paused polling and selected the channel
 //
 // The load runs in this order: the edit lock is read once, the loaded flag
-// cleared, n taken from `current_channel`; `load_controls`; the loaded flag
-// set; while locked every registered control disabled (the registered
-// controls are enabled before `load_controls`, so a control that the load
-// disabled stays so); `lay_out`; the
-// height fitted one layout margin below the lowest control; the caption.
+// cleared, n taken from `current_channel`; the registered controls enabled;
+// `load_controls` (which may disable some); the loaded flag set; while
+// locked every registered control disabled; `lay_out`; the height fitted one
+// layout margin below the lowest visible control; the caption; the window
+// centred on the screen. The design width is the dialog's to set (in its
+// constructor, frame included).
+//
+// Leaving: "&Next Channel" sets `next_channel_requested` to 1 and closes,
+// "E&xit" and the close box (where the dialog has one) close; `may_leave`
+// may refuse any of them. Lists and option groups fire their handlers for
+// changes made by the code too; an option group once per change.
 //
 // Writes: `write` sends one set command with `send_expect_ok` and does not
 // look at the result. While the Edit menus are locked it sends nothing, and a
