@@ -30,11 +30,23 @@ constexpr const char* kBaseCharacters = "+-*/ABCDEIL123nrq";
 constexpr const char* kDataCharacters = "cxmht";  // current, max, min, held, tare data
 constexpr const char* kAbsoluteCharacter = "a";
 
-const std::array<const char*, 17> kBaseKeys = {
-    "'1' CH1",        "'2' CH2",           "'3' CH3",          "'A' Constant A",       "'B' Constant B",
-    "'C' Constant C", "'D' Duplicate top", "'n' Negation",     "'r' Reciprocal",       "'q' Square root",
-    "'+' Addition",   "'-' Subtraction",   "'*' Multiplication", "'/' Division",       "'E' IM6 Edge Counter",
-    "'I' IM5 Pulse Width (ms)", "'L' IM4"};
+const std::array<const char*, 17> kBaseKeys = {"'1' CH1",
+                                               "'2' CH2",
+                                               "'3' CH3",
+                                               "'A' Constant A",
+                                               "'B' Constant B",
+                                               "'C' Constant C",
+                                               "'D' Duplicate top",
+                                               "'n' Negation",
+                                               "'r' Reciprocal",
+                                               "'q' Square root",
+                                               "'+' Addition",
+                                               "'-' Subtraction",
+                                               "'*' Multiplication",
+                                               "'/' Division",
+                                               "'E' IM6 Edge Counter",
+                                               "'I' IM5 Pulse Width (ms)",
+                                               "'L' IM4"};
 const std::array<const char*, 5> kDataKeys = {"'c' Current data", "'x' maX data", "'m' Min data", "'h' Held data",
                                               "'t' Tare data"};
 constexpr const char* kAbsoluteKey = "'a' Absolute Value";
@@ -276,8 +288,8 @@ void frm_calc::rpn_changed() {
 void frm_calc::rpn_left() {
   if (!loaded_flag() || rpn_is_valid(latin1(txt_rpn->text()), rpn_allowed_chars)) return;
   platform::beep();
-  library::show_message_box("Invalid RPN String -- Please correct", "OK", library::mb_scheme_red, "", "Courier New",
-                            0, 8, 36);
+  library::show_message_box("Invalid RPN String -- Please correct", "OK", library::mb_scheme_red, "", "Courier New", 0,
+                            8, 36);
   txt_rpn->setFocus(Qt::OtherFocusReason);
 }
 

@@ -47,7 +47,9 @@ const std::array<const char*, 2> kLowestCaptions = {"1% of FS", "0.01% of FS"};
 
 // Calibration constant B exists above this firmware; at or below the
 // layout gate the value box follows the full scale.
-bool reads_transducer_value() { return zlink::version_above(zlink::instrument_version(), zlink::gate::frequency_fixup); }
+bool reads_transducer_value() {
+  return zlink::version_above(zlink::instrument_version(), zlink::gate::frequency_fixup);
+}
 bool value_follows_full_scale() {
   return !zlink::version_above(zlink::instrument_version(), zlink::gate::frequency_layout);
 }
@@ -84,10 +86,12 @@ frm_fomy::frm_fomy(QWidget* owner)
   lb_eq = new QLabel("=", this);
   lb_eq->setAlignment(Qt::AlignCenter);
   place(lb_eq, {3300, 420, 195, 360});
-  add_number_box(txt_value[0], {.key = "FS", .rule = library::rule_above_0,
-                                .after_write = [this](float) { full_scale_written(); }});
+  add_number_box(txt_value[0],
+                 {.key = "FS", .rule = library::rule_above_0, .after_write = [this](float) { full_scale_written(); }});
   for (size_t i = 1; i < kColumns.size(); ++i)
-    add_number_box(txt_value[i], {.key = kColumns[i].key, .rule = library::rule_above_0, .row = kColumns[i].row,
+    add_number_box(txt_value[i], {.key = kColumns[i].key,
+                                  .rule = library::rule_above_0,
+                                  .row = kColumns[i].row,
                                   .after_write = [this](float) { recompute(); }});
 
   for (size_t i = 0; i < kFlagCaptions.size(); ++i) {

@@ -23,11 +23,11 @@ class frm_fomy : public DialogFrame {
  public:
   explicit frm_fomy(QWidget* owner = nullptr);
 
-  std::vector<QLabel*> lb_value;               // 0 Full Scale, 1 Xdcr Frequency, 2 Xdcr Value
-  std::vector<library::TextBox*> txt_value;    // 0 FS, 1 CC A, 2 CC B
-  std::vector<QLabel*> lb_unit;                // 0, 1 the channel's units, 2 "Hz"
+  std::vector<QLabel*> lb_value;             // 0 Full Scale, 1 Xdcr Frequency, 2 Xdcr Value
+  std::vector<library::TextBox*> txt_value;  // 0 FS, 1 CC A, 2 CC B
+  std::vector<QLabel*> lb_unit;              // 0, 1 the channel's units, 2 "Hz"
   QLabel* lb_eq;
-  std::vector<QCheckBox*> cb_flag;             // 0 inverted polarity, 1 filtered
+  std::vector<QCheckBox*> cb_flag;  // 0 inverted polarity, 1 filtered
   QLabel* lb_threshold;
   QListWidget* ls_threshold;
   QGroupBox* fr_zero_return;

@@ -66,10 +66,20 @@ struct Column {
 };
 const std::array<Column, 3> kColumnsOfValues = {{
     {"Full Scale", {180, 120, 1455, 255}, {180, 420, 1455, 360}, "FS", -1, "", true},
-    {"Xdcr Pulses", {3660, 120, 1335, 255}, {3600, 420, 1395, 360}, "CC", 0,
-     "The number of pulses that correspond to the Xdcr Value.", false},
-    {"Xdcr Value", {1860, 120, 1455, 255}, {1860, 420, 1455, 360}, "CC", 1,
-     "A convienient value in engineering units to calibrate the Xdcr at.", true},
+    {"Xdcr Pulses",
+     {3660, 120, 1335, 255},
+     {3600, 420, 1395, 360},
+     "CC",
+     0,
+     "The number of pulses that correspond to the Xdcr Value.",
+     false},
+    {"Xdcr Value",
+     {1860, 120, 1455, 255},
+     {1860, 420, 1455, 360},
+     "CC",
+     1,
+     "A convienient value in engineering units to calibrate the Xdcr at.",
+     true},
 }};
 constexpr std::array<double, 2> kUnitLefts = {180, 1860};
 
@@ -113,8 +123,10 @@ frm_wepi::frm_wepi(QWidget* owner)
     if (c.right_aligned) txt_value[i]->setAlignment(Qt::AlignRight);
     library::set_tool_tip(txt_value[i], c.tool_tip);
     place(txt_value[i], c.box_place);
-    add_number_box(txt_value[i], {.key = c.key, .rule = library::rule_above_0, .row = c.row,
-                                  .after_write = [this](float) { write(channel_key("CL") + "A", kRecomputeTimeOut); }});
+    add_number_box(txt_value[i],
+                   {.key = c.key, .rule = library::rule_above_0, .row = c.row, .after_write = [this](float) {
+                      write(channel_key("CL") + "A", kRecomputeTimeOut);
+                    }});
   }
   for (double left : kUnitLefts) {
     lb_unit.push_back(new QLabel(this));
@@ -208,12 +220,11 @@ void frm_wepi::size_and_place_lists() {
       library::set_top(lb_wepi[i], library::top(lb_wepi[first]));
       library::set_top(ls_wepi[i], library::top(ls_wepi[first]));
     }
-    if (i < 5 || zlink::tech_bit0())
-      bottom = std::max(bottom, library::top(ls_wepi[i]) + library::height(ls_wepi[i]));
+    if (i < 5 || zlink::tech_bit0()) bottom = std::max(bottom, library::top(ls_wepi[i]) + library::height(ls_wepi[i]));
   }
   for (auto* w : {static_cast<QWidget*>(lb_wepi[kCountEdge]), static_cast<QWidget*>(ls_wepi[kCountEdge])}) {
     const QWidget* in_place_of = w == lb_wepi[kCountEdge] ? static_cast<QWidget*>(lb_wepi[kDirection])
-                                                           : static_cast<QWidget*>(ls_wepi[kDirection]);
+                                                          : static_cast<QWidget*>(ls_wepi[kDirection]);
     library::set_top(w, library::top(in_place_of));
     library::set_left(w, library::left(in_place_of));
   }

@@ -55,10 +55,12 @@ TEST(CalcTypes, FormulasOfAChannelWithoutAModuleAreLeftOut) {
     std::vector<std::string> names;
     std::vector<int16_t> codes;
   } cases[] = {
-      {true, false,
+      {true,
+       false,
        {"CH2/A", "(CH2^2)/A", "Sqrt(CH2)/A", "CH2*A", "(CH2^2)*A", "Sqrt(CH2)*A", "User Defined"},
        {10, 11, 12, 23, 24, 25, 26}},
-      {false, true,
+      {false,
+       true,
        {"CH1/A", "(CH1^2)/A", "Sqrt(CH1)/A", "CH1*A", "(CH1^2)*A", "Sqrt(CH1)*A", "User Defined"},
        {7, 8, 9, 20, 21, 22, 26}},
       {true, true, {"User Defined"}, {26}},
@@ -66,8 +68,7 @@ TEST(CalcTypes, FormulasOfAChannelWithoutAModuleAreLeftOut) {
   for (const Case& c : cases) {
     CalcTypeList list = calc_type_list(c.none_1, c.none_2);
     EXPECT_EQ(list.names, c.names);
-    for (size_t i = 0; i < list.codes.size(); ++i)
-      EXPECT_EQ(list.codes[i], i < c.codes.size() ? c.codes[i] : -1) << i;
+    for (size_t i = 0; i < list.codes.size(); ++i) EXPECT_EQ(list.codes[i], i < c.codes.size() ? c.codes[i] : -1) << i;
   }
   CalcTypeList all = calc_type_list(false, false);
   ASSERT_EQ(all.names.size(), 27u);
@@ -83,14 +84,30 @@ TEST(RpnString, ValidityByStackDepthLengthAndFirmware) {
     const char* version;
     bool valid;
   } cases[] = {
-      {"", "7.5", true},          {"12", "7.5", true},           {"1+", "7.5", false},
-      {"n", "7.5", false},        {"D", "7.5", false},           {"1D", "7.5", true},
-      {"11111D", "7.5", false},   {"111111", "7.5", false},      {"123AB", "7.5", true},
-      {"1111DD", "7.5", false},   {"1DDDD", "7.5", true},        {"12+3+A*B-C/", "7.5", true},
-      {"12+3+A*B-C/n", "7.5", false}, {"1c", "3.9", true},       {"1c", "3.5", false},
-      {"c", "3.9", true},         {"1a", "6.3", false},          {"1a", "6.4", true},
-      {"a", "6.4", false},        {"1nrq", "3.5", true},         {"1 2+", "7.5", false},
-      {"12+", "10.05", true},     {"1x2m+", "10.05", true},      {"EIL**", "3.5", true},
+      {"", "7.5", true},
+      {"12", "7.5", true},
+      {"1+", "7.5", false},
+      {"n", "7.5", false},
+      {"D", "7.5", false},
+      {"1D", "7.5", true},
+      {"11111D", "7.5", false},
+      {"111111", "7.5", false},
+      {"123AB", "7.5", true},
+      {"1111DD", "7.5", false},
+      {"1DDDD", "7.5", true},
+      {"12+3+A*B-C/", "7.5", true},
+      {"12+3+A*B-C/n", "7.5", false},
+      {"1c", "3.9", true},
+      {"1c", "3.5", false},
+      {"c", "3.9", true},
+      {"1a", "6.3", false},
+      {"1a", "6.4", true},
+      {"a", "6.4", false},
+      {"1nrq", "3.5", true},
+      {"1 2+", "7.5", false},
+      {"12+", "10.05", true},
+      {"1x2m+", "10.05", true},
+      {"EIL**", "3.5", true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(rpn_is_valid(c.text, rpn_allowed_characters(c.version)), c.valid) << c.text << " on " << c.version;
@@ -101,12 +118,9 @@ TEST(RpnKeys, LinesByFirmware) {
     const char* version;
     size_t lines;
     const char* allowed;
-  } cases[] = {{"3.5", 17, "+-*/ABCDEIL123nrq"},
-               {"3.9", 22, "+-*/ABCDEIL123nrqcxmht"},
-               {"6.3", 22, "+-*/ABCDEIL123nrqcxmht"},
-               {"6.4", 23, "+-*/ABCDEIL123nrqcxmhta"},
-               {"10.05", 23, "+-*/ABCDEIL123nrqcxmhta"},
-               {"", 17, "+-*/ABCDEIL123nrq"}};
+  } cases[] = {{"3.5", 17, "+-*/ABCDEIL123nrq"},         {"3.9", 22, "+-*/ABCDEIL123nrqcxmht"},
+               {"6.3", 22, "+-*/ABCDEIL123nrqcxmht"},    {"6.4", 23, "+-*/ABCDEIL123nrqcxmhta"},
+               {"10.05", 23, "+-*/ABCDEIL123nrqcxmhta"}, {"", 17, "+-*/ABCDEIL123nrq"}};
   for (const Case& c : cases) {
     std::vector<std::string> lines = rpn_key_lines(c.version);
     EXPECT_EQ(lines.size(), c.lines) << c.version;
@@ -313,8 +327,8 @@ TEST_F(Calculation, LockedShowsEverythingAndWritesNothing) {
   select(3);
   frm_calc w;
   run(w, [&] {
-    for (QWidget* c : std::initializer_list<QWidget*>{w.ls_calc_type, w.txt_rpn, w.lb_rpn, w.txt_fs, w.txt_input[0],
-                                                      w.txt_input[2]})
+    for (QWidget* c :
+         std::initializer_list<QWidget*>{w.ls_calc_type, w.txt_rpn, w.lb_rpn, w.txt_fs, w.txt_input[0], w.txt_input[2]})
       EXPECT_FALSE(c->isEnabled());
     EXPECT_EQ(w.txt_rpn->text(), "A");
     EXPECT_EQ(w.ls_calc_type->currentItem()->text(), "User Defined");

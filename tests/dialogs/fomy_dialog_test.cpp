@@ -45,16 +45,14 @@ TEST(FomyWord, KeepsItsBitsAndAddsTheFourFields) {
     bool lowest;
     uint32_t word;
   } cases[] = {
-      {0x00000000, false, false, 0, true, 0x01000000},
-      {0x01000000, false, false, 4, true, 0x01000400},
+      {0x00000000, false, false, 0, true, 0x01000000},  {0x01000000, false, false, 4, true, 0x01000400},
       {0x08FF12AB, true, false, -1, false, 0x02FF12AB},  // bit 27 lost, type 0x12 kept
-      {0xFFFFFFFF, false, false, 2, false, 0xF0FF02FF},
-      {0x00000900, false, true, -1, false, 0x04000900},
+      {0xFFFFFFFF, false, false, 2, false, 0xF0FF02FF}, {0x00000900, false, true, -1, false, 0x04000900},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(static_cast<uint32_t>(fomy_word(static_cast<int32_t>(c.copy), c.inverted, c.filtered, c.input_type,
-                                              c.lowest)),
-              c.word)
+    EXPECT_EQ(
+        static_cast<uint32_t>(fomy_word(static_cast<int32_t>(c.copy), c.inverted, c.filtered, c.input_type, c.lowest)),
+        c.word)
         << std::hex << c.copy;
 }
 
@@ -180,9 +178,9 @@ TEST_F(FrequencyInput, LockedShowsEverythingAndWritesNothing) {
   unit().set_param("CF1", "01000000");
   frm_fomy w;
   run(w, [&] {
-    for (QWidget* c : std::initializer_list<QWidget*>{w.txt_value[0], w.txt_value[1], w.txt_value[2], w.cb_flag[0],
-                                                      w.cb_flag[1], w.ls_threshold, w.rb_zero_return[0],
-                                                      w.rb_zero_return[1]})
+    for (QWidget* c :
+         std::initializer_list<QWidget*>{w.txt_value[0], w.txt_value[1], w.txt_value[2], w.cb_flag[0], w.cb_flag[1],
+                                         w.ls_threshold, w.rb_zero_return[0], w.rb_zero_return[1]})
       EXPECT_FALSE(c->isEnabled());
     EXPECT_TRUE(w.rb_zero_return[1]->isChecked());
     EXPECT_EQ(w.txt_value[2]->text(), "250");

@@ -69,8 +69,8 @@ TEST_F(PulseCounter, WordZeroShowsTheFirstEntries) {
     frm_wepi w;
     run(w, [&] {
       EXPECT_EQ(w.windowTitle(), "Calibrate CH2: Up/Down Counter Module (Model WEPI)");
-      const QStringList expected = {"1x (Quadrature)", "B leads A",       "Ignored", "TTL High Resets",
-                                    "Leading Edge",    "Level",           "Linear",  "Rising Edge"};
+      const QStringList expected = {"1x (Quadrature)", "B leads A", "Ignored", "TTL High Resets",
+                                    "Leading Edge",    "Level",     "Linear",  "Rising Edge"};
       for (int i = 0; i < kWepiLists; ++i) EXPECT_EQ(shown(w.ls_wepi[static_cast<size_t>(i)]), expected[i]) << i;
       EXPECT_TRUE(w.ls_wepi[1]->isVisible());
       EXPECT_FALSE(w.ls_wepi[7]->isVisible());
