@@ -1,7 +1,13 @@
-// The configuration lister: lists a configuration file on two printable sheets.
+// The configuration lister: a configuration file on two printable sheets.
 #include <QApplication>
+
+#include "cfglist/frm_cfglist_init.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  return 0;
+  QApplication::setStyle("Fusion");
+  QApplication::setQuitOnLastWindowClosed(false);
+  cfglist::frm_cfglist_init sheet;
+  sheet.show_modeless();
+  return QApplication::exec();
 }

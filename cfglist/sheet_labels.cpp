@@ -1,0 +1,49 @@
+#include "cfglist/sheet_labels.h"
+
+#include <QApplication>
+#include <QPalette>
+
+#include <iostream>
+
+#include "library/layout_kit.h"
+#include "platform/boxes.h"
+
+namespace cfglist {
+
+void paint_white(QWidget* widget) {
+  QPalette p = widget->palette();
+  p.setColor(QPalette::Window, Qt::white);
+  widget->setPalette(p);
+  widget->setAutoFillBackground(true);
+}
+
+QLabel* make_sheet_label(QWidget* parent, Qt::Alignment horizontal, bool white) {
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(horizontal | Qt::AlignTop);
+  if (white) {
+    paint_white(label);
+  } else {
+    QPalette p = label->palette();
+    p.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
+    label->setPalette(p);
+    label->setAutoFillBackground(true);
+  }
+  return label;
+}
+
+void place_label(QLabel* label, double left, double top, double width, double height) {
+  library::set_bounds(label, top, left, height, width);
+}
+
+void report_to_user(const std::string& message, bool unattended) {
+  if (!unattended) {
+    platform::message_box(message, platform::kOkOnly | platform::kIconExclamation, "Print Zelm Configuration");
+    return;
+  }
+  std::string plain = message;
+  for (size_t at; (at = plain.find("\r\n")) != std::string::npos;) plain.replace(at, 2, "\n");
+  std::cerr << plain << std::endl;
+}
+
+}  // namespace cfglist

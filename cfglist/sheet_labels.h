@@ -1,0 +1,20 @@
+#pragma once
+// The labels of the lister's printable sheets: plain text (a file's texts
+// are never read as markup), top-aligned, on a white or the platform's own
+// label background.
+
+#include <QLabel>
+#include <string>
+
+namespace cfglist {
+
+QLabel* make_sheet_label(QWidget* parent, Qt::Alignment horizontal, bool white = true);
+// Top, left, width and height in twips of the parent's client area.
+void place_label(QLabel* label, double left, double top, double width, double height);
+void paint_white(QWidget* widget);
+
+// A note to the user: a box (OK), or a line on standard error while the
+// lister prints unattended, so that printing needs no user action.
+void report_to_user(const std::string& message, bool unattended);
+
+}  // namespace cfglist
