@@ -54,7 +54,7 @@ constexpr const char* kConfigDirectory = "Configuration Directory";
 QString text(const std::string& s) { return QString::fromLatin1(s.c_str(), static_cast<int>(s.size())); }
 
 void apply(QLabel* label, const Cell& cell) {
-  label->setText(text(cell.caption));
+  set_fitted_text(label, text(cell.caption));
   label->setVisible(cell.visible);
 }
 
@@ -78,7 +78,7 @@ frm_cfglist_init::frm_cfglist_init() {
   g_current = this;
   setWindowTitle(kCaption);
   set_control_box(true);
-  library::set_font(this, "MS Sans Serif", 8.25, 0);
+  library::set_font(this, kSheetFont, 8.25, 0);
   paint_white(this);
   build_menus();
   tmr_timer = new QTimer(this);
@@ -123,7 +123,7 @@ void frm_cfglist_init::form_load() {
 void frm_cfglist_init::build_sheet() {
   lb_filename = make_sheet_label(this, Qt::AlignHCenter);
   place_label(lb_filename, kFilename.left, kFilename.top, kFilename.width, kFilename.height);
-  library::set_font(lb_filename, "MS Sans Serif", 12, library::font_bold);
+  library::set_font(lb_filename, kSheetFont, 12, library::font_bold);
 
   // Channel rows: cell 0 half a unit right of its title, the channels side by side.
   const double cell_left = kChnTitle.left + kChnTitle.width + kHalfUnit;
@@ -179,7 +179,7 @@ void frm_cfglist_init::build_sheet() {
   std::vector<QLabel*> headers = lb_chn_header;
   headers.insert(headers.end(), lb_cal_header.begin(), lb_cal_header.end());
   headers.push_back(lb_sys_header);
-  for (QLabel* h : headers) library::set_font(h, "MS Sans Serif", 9.75, library::font_bold | library::font_underline);
+  for (QLabel* h : headers) library::set_font(h, kSheetFont, 9.75, library::font_bold | library::font_underline);
 
   lb_version = make_sheet_label(this, Qt::AlignLeft);
   place_label(lb_version, kVersion.left, kVersion.top, kVersion.width, kVersion.height);
@@ -206,7 +206,7 @@ void frm_cfglist_init::show_sheet() {
     apply(lb_cal_title[i], s.cal_title[i]);
     apply(lb_cal_value[i], s.cal_value[i]);
   }
-  for (size_t c = 0; c < lb_cal_header.size(); ++c) lb_cal_header[c]->setText(text(s.cal_header[c]));
+  for (size_t c = 0; c < lb_cal_header.size(); ++c) set_fitted_text(lb_cal_header[c], text(s.cal_header[c]));
   lb_version->setText(text(s.version));
   lb_default_io->setVisible(s.default_io_visible);
   place_dividers();
@@ -234,7 +234,7 @@ void frm_cfglist_init::place_dividers() {
 void frm_cfglist_init::load_config_file(const std::string& path) {
   set_listed_config_file(path.empty() ? choose_config_file() : path);
   const std::string& listed = listed_config_file();
-  lb_filename->setText(text(listed));
+  set_fitted_text(lb_filename, text(listed));
   mn_file[1]->setEnabled(!listed.empty());
   mn_io->setEnabled(!listed.empty());
   lb_default_io->hide();

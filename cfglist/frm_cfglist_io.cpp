@@ -59,7 +59,7 @@ void add_cells(QWidget* parent, std::vector<QLabel*>& cells, const Column (&colu
 }
 
 void show_row(const IoRow& row, QLabel* title, std::vector<QLabel*>& cells, size_t first) {
-  title->setText(text(row.title));
+  set_fitted_text(title, text(row.title));
   title->setVisible(row.visible);
   for (size_t c = 0; c < row.cells.size(); ++c) {
     cells[first + c]->setText(text(row.cells[c]));
@@ -74,7 +74,7 @@ frm_cfglist_io* frm_cfglist_io::current() { return g_current; }
 frm_cfglist_io::frm_cfglist_io(QWidget* owner) : Form(owner) {
   setWindowTitle(" I/O ");
   set_control_box(true);
-  library::set_font(this, "MS Sans Serif", 8.25, 0);
+  library::set_font(this, kSheetFont, 8.25, 0);
   paint_white(this);
   tmr_io = new QTimer(this);
   tmr_io->setSingleShot(true);
@@ -102,7 +102,7 @@ void frm_cfglist_io::lay_out(int patterns) {
 
   lb_filename = make_sheet_label(this, Qt::AlignHCenter);
   place_label(lb_filename, kMargin, kFilenameTop, kWidth - 2 * kMargin, kFilenameHeight);
-  library::set_font(lb_filename, "MS Sans Serif", 12, library::font_bold);
+  library::set_font(lb_filename, kSheetFont, 12, library::font_bold);
 
   auto* divider = new library::Line(this);
   divider->set_points(kDivider, kFirstRow, kDivider, bottom);
@@ -147,7 +147,7 @@ void frm_cfglist_io::lay_out(int patterns) {
 
 void frm_cfglist_io::decode_io_lines() {
   const std::string& listed = listed_config_file();
-  lb_filename->setText(text(listed));
+  set_fitted_text(lb_filename, text(listed));
   std::vector<std::string> lines;
   std::string error;
   const bool read = read_config_lines(listed, lines, error);

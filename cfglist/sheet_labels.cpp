@@ -1,8 +1,10 @@
 #include "cfglist/sheet_labels.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QPalette>
 
+#include <algorithm>
 #include <iostream>
 
 #include "library/layout_kit.h"
@@ -30,6 +32,28 @@ QLabel* make_sheet_label(QWidget* parent, Qt::Alignment horizontal, bool white) 
     label->setAutoFillBackground(true);
   }
   return label;
+}
+
+void set_fitted_text(QLabel* label, const QString& text) {
+  constexpr double kSmallest = 6;
+  constexpr double kStep = 0.25;
+  QVariant designed = label->property("designed_points");
+  if (!designed.isValid()) {
+    designed = label->font().pointSizeF();
+    label->setProperty("designed_points", designed);
+  }
+  QFont font = label->font();
+  font.setPointSizeF(designed.toDouble());
+  auto widest = [&](const QFont& f) {
+    QFontMetricsF metrics(f);
+    double w = 0;
+    for (const QString& line : text.split('\n')) w = std::max(w, metrics.horizontalAdvance(line));
+    return w;
+  };
+  while (font.pointSizeF() - kStep >= kSmallest && widest(font) > label->width())
+    font.setPointSizeF(font.pointSizeF() - kStep);
+  label->setFont(font);
+  label->setText(text);
 }
 
 void place_label(QLabel* label, double left, double top, double width, double height) {

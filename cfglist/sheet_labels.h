@@ -8,10 +8,16 @@
 
 namespace cfglist {
 
+// The sheets' type: Arial's widths, which the designed cells were made for.
+inline constexpr const char* kSheetFont = "Arial";
+
 QLabel* make_sheet_label(QWidget* parent, Qt::Alignment horizontal, bool white = true);
 // Top, left, width and height in twips of the parent's client area.
 void place_label(QLabel* label, double left, double top, double width, double height);
 void paint_white(QWidget* widget);
+// Sets the label's text in its own type, made smaller (down to 6 points)
+// while a line of it is wider than the label.
+void set_fitted_text(QLabel* label, const QString& text);
 
 // A note to the user: a box (OK), or a line on standard error while the
 // lister prints unattended, so that printing needs no user action.
