@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QPainter>
+#include <QPicture>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -26,60 +28,73 @@ std::string pdf_folder() {
   return folder;
 }
 
-using Painting = std::function<void(QPainter&)>;
+// Draws onto the page; the page rectangle is in the printer's pixels.
+using Painting = std::function<void(QPainter&, const QRect& page)>;
 
-// Draws `source`-sized content scaled to the page, keeping its proportions.
-bool paint(QPrinter& printer, QSize source, const Painting& draw) {
+bool paint(QPrinter& printer, const Painting& draw) {
   QPainter p;
   if (!p.begin(&printer)) return false;
-  QRect page = p.viewport();
-  QSize size = source;
-  size.scale(page.size(), Qt::KeepAspectRatio);
-  p.setViewport(page.x(), page.y(), size.width(), size.height());
-  p.setWindow(QRect(QPoint(0, 0), source));
-  draw(p);
+  draw(p, p.viewport());
   return p.end();
 }
 
 // A PDF in the folder, written under a temporary name and then renamed, so
 // that a reader never finds half a file.
-bool print_to_folder(QPrinter& printer, const std::string& folder, const std::string& job_name, QSize source,
+bool print_to_folder(QPrinter& printer, const std::string& folder, const std::string& job_name,
                      const Painting& draw) {
   const std::string final_path = folder + "/" + pdf_file_name(job_name);
   const std::string temp_path =
       final_path + ".part" + std::to_string(QCoreApplication::applicationPid());
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(QString::fromLocal8Bit(temp_path.c_str()));
-  bool ok = paint(printer, source, draw) && std::rename(temp_path.c_str(), final_path.c_str()) == 0;
+  bool ok = paint(printer, draw) && std::rename(temp_path.c_str(), final_path.c_str()) == 0;
   if (!ok) std::remove(temp_path.c_str());
   return ok;
 }
 
-bool print(const std::string& job_name, QSize source, const Painting& draw) {
-  if (source.isEmpty()) return false;
+bool print(const std::string& job_name, const Painting& draw) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(QString::fromLatin1(job_name));
   if (!pdf_target().empty()) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromLatin1(pdf_target()));
-    return paint(printer, source, draw);
+    return paint(printer, draw);
   }
   const std::string folder = pdf_folder();
-  if (!folder.empty()) return print_to_folder(printer, folder, job_name, source, draw);
+  if (!folder.empty()) return print_to_folder(printer, folder, job_name, draw);
   QPrintDialog dialog(&printer);
   if (dialog.exec() != QDialog::Accepted) return false;
-  return paint(printer, source, draw);
+  return paint(printer, draw);
 }
 }  // namespace
 
 bool print_image(const QImage& image, const std::string& job_name) {
-  return print(job_name, image.size(), [&](QPainter& p) { p.drawImage(0, 0, image); });
+  if (image.isNull()) return false;
+  return print(job_name, [&](QPainter& p, const QRect& page) {
+    QSize size = image.size();
+    size.scale(page.size(), Qt::KeepAspectRatio);
+    p.setViewport(page.x(), page.y(), size.width(), size.height());
+    p.setWindow(image.rect());
+    p.drawImage(0, 0, image);
+  });
 }
 
+// The widget is recorded as drawing commands first: drawn onto a printer
+// directly, Qt would print a bitmap of it, while the recording keeps its
+// texts as text when it is played back onto the page.
 bool print_widget(QWidget& widget, const std::string& job_name, const QRect& area) {
   const QRect source = area.isEmpty() ? widget.rect() : area;
-  return print(job_name, source.size(), [&](QPainter& p) {
-    widget.render(&p, QPoint(0, 0), QRegion(source), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+  if (source.isEmpty()) return false;
+  QPicture picture;
+  widget.render(&picture, QPoint(0, 0), QRegion(source), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+  return print(job_name, [&](QPainter& p, const QRect& page) {
+    // A recording plays back at its natural size on the printer (its
+    // resolution converted); the scale on top fits it to the page.
+    const double natural = static_cast<double>(p.device()->logicalDpiX()) / picture.logicalDpiX();
+    const double scale = std::min(page.width() / (source.width() * natural), page.height() / (source.height() * natural));
+    p.translate(page.topLeft());
+    p.scale(scale, scale);
+    p.drawPicture(0, 0, picture);
   });
 }
 
