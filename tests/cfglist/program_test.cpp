@@ -49,13 +49,6 @@ class ListerProgram : public cfglist_test::Download {
     p.waitForFinished(10000);
     return p.readAllStandardOutput().toStdString();
   }
-
-  static std::vector<std::string> files_in(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
 };
 
 TEST_F(ListerProgram, PrintsOneSheetOrTwoAndEnds) {
@@ -70,12 +63,12 @@ TEST_F(ListerProgram, PrintsOneSheetOrTwoAndEnds) {
   Outcome quiet = run_lister({"-p", QString::fromStdString(path("quiet.zelm"))}, quiet_dir);
   ASSERT_TRUE(quiet.ended);
   EXPECT_EQ(quiet.status, 0) << quiet.errors;
-  EXPECT_EQ(files_in(quiet_dir), (std::vector<std::string>{"quiet.pdf"}));
+  EXPECT_EQ(zelm_test::file_names(quiet_dir), (std::vector<std::string>{"quiet.pdf"}));
 
   Outcome active = run_lister({"-p", QString::fromStdString(path("current.zelm"))}, active_dir);
   ASSERT_TRUE(active.ended);
   EXPECT_EQ(active.status, 0) << active.errors;
-  ASSERT_EQ(files_in(active_dir), (std::vector<std::string>{"current-io.pdf", "current.pdf"}));
+  ASSERT_EQ(zelm_test::file_names(active_dir), (std::vector<std::string>{"current-io.pdf", "current.pdf"}));
   const std::string sheet = pdf_text(active_dir + "/current.pdf");
   EXPECT_NE(sheet.find(path("current.zelm")), std::string::npos) << sheet;
   EXPECT_NE(sheet.find("Channel 1 - PEXO"), std::string::npos) << sheet;

@@ -71,12 +71,7 @@ class ListerWindow : public zelm_test::TempEnv {
     return path(name);
   }
 
-  std::vector<std::string> pdfs() const {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(pdf_dir_)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> pdfs() const { return zelm_test::file_names(pdf_dir_); }
 
   std::string pdf_dir_;
   std::optional<int> ended_;
@@ -102,6 +97,14 @@ TEST_F(ListerWindow, APathAloneIsListedAndShown) {
   EXPECT_FALSE(ended_);
   EXPECT_TRUE(pdfs().empty());
   EXPECT_EQ(pattern_count(), 8);
+  EXPECT_EQ(w.mn_file[0]->shortcut(), QKeySequence("Ctrl+N"));
+  EXPECT_EQ(w.mn_file[1]->shortcut(), QKeySequence("Ctrl+P"));
+  EXPECT_TRUE(w.mn_file[2]->isSeparator());
+  EXPECT_EQ(w.mn_file[3]->shortcut(), QKeySequence("Ctrl+X"));
+  // Closing the window from its frame ends the program as "Exit" does.
+  w.close();
+  EXPECT_EQ(ended_, 0);
+  EXPECT_FALSE(w.isVisible());
 }
 
 // The print switch is exactly "-p " at the start of the command line.

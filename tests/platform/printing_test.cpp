@@ -22,12 +22,7 @@ class Printing : public zelm_test::TempEnv {
     ::unsetenv("ZELM_PRINT_PDF_DIR");
     TempEnv::TearDown();
   }
-  std::vector<std::string> files() const {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder_)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> files() const { return zelm_test::file_names(folder_); }
   std::string folder_;
 };
 
