@@ -74,12 +74,9 @@ const Column kWepi = {{"Full Scale", CalSource::full_scale},
                       {"ResetArm Sig", CalSource::flags, Flag::wepi_reset_arm},
                       {"Reset Signal", CalSource::flags, Flag::wepi_reset_signal},
                       {"Reset Mode", CalSource::flags, Flag::wepi_reset_mode}};
-const Column kCalc = {{"Full Scale", CalSource::full_scale},
-                      {"Calculation", CalSource::flags, Flag::calculation},
-                      {"Constant A", CalSource::constant_a},
-                      {"Constant B", CalSource::constant_b},
-                      {"Constant C", CalSource::constant_c},
-                      {"RPN String", CalSource::record}};
+const Column kCalc = {{"Full Scale", CalSource::full_scale}, {"Calculation", CalSource::flags, Flag::calculation},
+                      {"Constant A", CalSource::constant_a}, {"Constant B", CalSource::constant_b},
+                      {"Constant C", CalSource::constant_c}, {"RPN String", CalSource::record}};
 const Column kNoColumn = {};
 
 bool is_ac_strain(std::string_view m) { return m == mc::kPexo || m == mc::kPext; }
@@ -177,8 +174,7 @@ void fill_cal_cells(ConfigSheet& sheet, int channel, std::string_view module, Ca
   }
 }
 
-void fill_cal_flags(ConfigSheet& sheet, int channel, std::string_view module, int32_t word,
-                    const Firmware& firmware) {
+void fill_cal_flags(ConfigSheet& sheet, int channel, std::string_view module, int32_t word, const Firmware& firmware) {
   const Column& column = column_of(module, firmware);
   for (size_t k = 0; k < column.size(); ++k) {
     if (column[k].source != CalSource::flags) continue;
@@ -191,7 +187,8 @@ void finish_cal_column(ConfigSheet& sheet, int channel, std::string_view module,
   int rows = static_cast<int>(column_of(module, firmware).size());
   // An amplifier calibrated in the positive direction only has no minus value.
   if (is_amplifier(module) && sheet.cal_v(channel, 0).caption.find("Positive") != std::string::npos) --rows;
-  sheet.cal_header[static_cast<size_t>(channel - 1)] = "Channel " + std::to_string(channel) + " - " + std::string(module);
+  sheet.cal_header[static_cast<size_t>(channel - 1)] =
+      "Channel " + std::to_string(channel) + " - " + std::string(module);
   for (int k = 0; k < kCalCellsPerChannel; ++k) {
     sheet.cal_t(channel, k).visible = k < rows;
     sheet.cal_v(channel, k).visible = k < rows;

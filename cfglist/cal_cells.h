@@ -24,8 +24,7 @@ int cal_type_index(int32_t word, const zlink::cal_flags::AmplifierLayout& masks)
 void fill_cal_cells(ConfigSheet& sheet, int channel, std::string_view module, CalSource source,
                     const std::string& value, const Firmware& firmware);
 // The cells decoded from a "CF" word.
-void fill_cal_flags(ConfigSheet& sheet, int channel, std::string_view module, int32_t word,
-                    const Firmware& firmware);
+void fill_cal_flags(ConfigSheet& sheet, int channel, std::string_view module, int32_t word, const Firmware& firmware);
 // Header "Channel n - CODE", the first `rows` cells shown, the rest hidden,
 // and the divider as long as the shown cells.
 void finish_cal_column(ConfigSheet& sheet, int channel, std::string_view module, const Firmware& firmware);

@@ -17,13 +17,25 @@
 namespace cfglist {
 
 const std::array<const char*, kChannelRows> kChannelRowTitles = {
-    "Filter",     "Lo Limit",    "Lo Hysteresis", "Lo Latch",           "Hi Limit",  "Hi Hysteresis",
-    "Hi Latch",   "Limit Mode",  "Limit Type",    "Limit Alarm",        "Units",     "Display Resolution",
-    "TARE Key",   "RESET Key",   "Max/Min Type",  "RESET Key"};
-const std::array<const char*, kSystemRows> kSystemRowTitles = {
-    "Contrast",      "Backlight",    "Check Limits",     "Do Max/Mins",      "Power Up", "Power Up View",
-    "Power Up CHAN", "Power Up Type", "State Machine",   "",                 "CH used for ANA1",
-    "CH used for ANA2", "",          "Baud Rate",        "Data Parity/Bits", "Unit ID"};
+    "Filter",   "Lo Limit",   "Lo Hysteresis", "Lo Latch",    "Hi Limit", "Hi Hysteresis",
+    "Hi Latch", "Limit Mode", "Limit Type",    "Limit Alarm", "Units",    "Display Resolution",
+    "TARE Key", "RESET Key",  "Max/Min Type",  "RESET Key"};
+const std::array<const char*, kSystemRows> kSystemRowTitles = {"Contrast",
+                                                               "Backlight",
+                                                               "Check Limits",
+                                                               "Do Max/Mins",
+                                                               "Power Up",
+                                                               "Power Up View",
+                                                               "Power Up CHAN",
+                                                               "Power Up Type",
+                                                               "State Machine",
+                                                               "",
+                                                               "CH used for ANA1",
+                                                               "CH used for ANA2",
+                                                               "",
+                                                               "Baud Rate",
+                                                               "Data Parity/Bits",
+                                                               "Unit ID"};
 
 namespace {
 
@@ -86,8 +98,7 @@ const PlainRow kPlainRows[] = {{"LL", chn_row::lo_limit},
                                {"HH", chn_row::hi_hysteresis},
                                {"UN", chn_row::units}};
 
-const char* const kChannelKeys[] = {"LL", "LH", "HL", "HH", "UN", "LC", "CK",
-                                    "FS", "FL", "CF", "CC", "@B", "IA", "OE"};
+const char* const kChannelKeys[] = {"LL", "LH", "HL", "HH", "UN", "LC", "CK", "FS", "FL", "CF", "CC", "@B", "IA", "OE"};
 const char* const kSystemKeys[] = {"CT", "SS", "A1", "A2", "SP"};
 
 template <class Keys>
@@ -113,7 +124,8 @@ int row_of(const std::string& text) { return text.size() >= 4 ? static_cast<unsi
 
 ConfigSheet ConfigSheet::loaded() {
   ConfigSheet s;
-  for (int r = 0; r < kChannelRows; ++r) s.chn_title[static_cast<size_t>(r)].caption = titled(kChannelRowTitles[static_cast<size_t>(r)]);
+  for (int r = 0; r < kChannelRows; ++r)
+    s.chn_title[static_cast<size_t>(r)].caption = titled(kChannelRowTitles[static_cast<size_t>(r)]);
   for (int r = 0; r < kSystemRows; ++r) {
     Cell& title = s.sys_title[static_cast<size_t>(r)];
     title.caption = titled(kSystemRowTitles[static_cast<size_t>(r)]);
@@ -215,7 +227,8 @@ bool ConfigDecoder::channel_line(const std::string& key, const std::string& text
     }
   if (key == "LC") {
     const int32_t w = library::hex_to_long(v);
-    for (const FieldRow& f : kLimitControlRows) sheet_.chn(f.row, ch).caption = table_text(f.table, field_of(w, f.mask));
+    for (const FieldRow& f : kLimitControlRows)
+      sheet_.chn(f.row, ch).caption = table_text(f.table, field_of(w, f.mask));
   } else if (key == "CK") {
     const int32_t w = library::hex_to_long(v);
     for (const FieldRow& f : kKeyDisplayRows) sheet_.chn(f.row, ch).caption = table_text(f.table, field_of(w, f.mask));
@@ -246,8 +259,8 @@ bool ConfigDecoder::channel_line(const std::string& key, const std::string& text
   } else if (key == "@B") {
     if (module == mc::kCalc) fill_cal_cells(sheet_, ch, module, CalSource::record, v, firmware_);
   } else {  // "IA", "OE"
-    const int rows = key == "IA" ? static_cast<int>(zlink::input_action_row::kActionNames.size())
-                                 : zlink::output_event_row::kRows;
+    const int rows =
+        key == "IA" ? static_cast<int>(zlink::input_action_row::kActionNames.size()) : zlink::output_event_row::kRows;
     const int row = row_of(text);
     if (row < 0 || row >= rows) return false;
     if (module != mc::kNone && row_value != kNoWord) no_logic_io_ = false;
@@ -278,7 +291,8 @@ bool ConfigDecoder::system_line(const std::string& key, const std::string& text)
     std::optional<int> channel = zlink::record::analog_output_channel(v);
     const int32_t w = channel ? *channel : library::hex_to_long(v);
     const int row = key == "A1" ? sys_row::ana1 : sys_row::ana2;
-    sheet_.sys_value[static_cast<size_t>(row)].caption = table_text(table::kChannel, field_of(w, field::kAnalogChannel));
+    sheet_.sys_value[static_cast<size_t>(row)].caption =
+        table_text(table::kChannel, field_of(w, field::kAnalogChannel));
   } else {  // "SP"
     const int n = text.size() >= 3 ? static_cast<unsigned char>(text[2]) - 'A' : -1;
     if (n < 0 || n >= pattern_count_ * zlink::pattern_word::kWordsPerPattern) return false;

@@ -100,9 +100,7 @@ struct ConfigSheet {
   static ConfigSheet loaded();
 
   Cell& chn(int row, int channel) { return chn_value[static_cast<size_t>(row * kChannels + channel - 1)]; }
-  const Cell& chn(int row, int channel) const {
-    return chn_value[static_cast<size_t>(row * kChannels + channel - 1)];
-  }
+  const Cell& chn(int row, int channel) const { return chn_value[static_cast<size_t>(row * kChannels + channel - 1)]; }
   Cell& cal_t(int channel, int k) { return cal_title[static_cast<size_t>((channel - 1) * kCalCellsPerChannel + k)]; }
   Cell& cal_v(int channel, int k) { return cal_value[static_cast<size_t>((channel - 1) * kCalCellsPerChannel + k)]; }
   const Cell& cal_t(int channel, int k) const {

@@ -28,7 +28,7 @@ constexpr int kTimerMs = 10;
 // Design, in twips: the client area and the designed element of each array.
 constexpr double kClientWidth = 11355;
 constexpr double kClientHeight = 8460;
-constexpr double kHalfUnit = 60;      // half a character unit across
+constexpr double kHalfUnit = 60;  // half a character unit across
 constexpr double kQuarterUnit = 30;
 struct Box {
   double left, top, width, height;
@@ -97,8 +97,8 @@ void frm_cfglist_init::build_menus() {
     const char* caption;
     const char* shortcut;
   };
-  const Item items[] = {{"&New Configuration", "Ctrl+N"}, {"&Print Configuration", "Ctrl+P"}, {"-", ""},
-                        {"E&xit", "Ctrl+X"}};
+  const Item items[] = {
+      {"&New Configuration", "Ctrl+N"}, {"&Print Configuration", "Ctrl+P"}, {"-", ""}, {"E&xit", "Ctrl+X"}};
   for (const Item& item : items) {
     QAction* a = std::string(item.caption) == "-" ? mn_main->addSeparator() : mn_main->addAction(item.caption);
     if (*item.shortcut) a->setShortcut(QKeySequence(item.shortcut));

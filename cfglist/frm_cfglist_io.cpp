@@ -35,8 +35,8 @@ constexpr Column kOeCells[] = {{5220, 735}, {6000, 735}};
 constexpr Column kSpTitle = {7080, 1515};
 constexpr Column kSpCells[] = {{8640, 555}, {9240, 735}, {10020, 735}};
 constexpr Column kSpoCells[] = {kSpCells[1], kSpCells[2]};
-const char* const kHeadings[] = {"Logic Inputs",  "Logic Outputs", "Internal Matrix", "Logic Outputs",
-                                 "Internal Matrix", "Logic Inputs", "Logic Outputs", "Internal Matrix"};
+const char* const kHeadings[] = {"Logic Inputs",    "Logic Outputs", "Internal Matrix", "Logic Outputs",
+                                 "Internal Matrix", "Logic Inputs",  "Logic Outputs",   "Internal Matrix"};
 
 QString text(const std::string& s) { return QString::fromLatin1(s.c_str(), static_cast<int>(s.size())); }
 
@@ -152,8 +152,10 @@ void frm_cfglist_io::decode_io_lines() {
   std::string error;
   const bool read = read_config_lines(listed, lines, error);
   sheet_ = cfglist::decode_io_lines(lines, pattern_count());
-  for (size_t i = 0; i < sheet_.input_actions.size(); ++i) show_row(sheet_.input_actions[i], lb_ia_title[i], lb_ia_value, 3 * i);
-  for (size_t i = 0; i < sheet_.output_events.size(); ++i) show_row(sheet_.output_events[i], lb_oe_title[i], lb_oe_value, 2 * i);
+  for (size_t i = 0; i < sheet_.input_actions.size(); ++i)
+    show_row(sheet_.input_actions[i], lb_ia_title[i], lb_ia_value, 3 * i);
+  for (size_t i = 0; i < sheet_.output_events.size(); ++i)
+    show_row(sheet_.output_events[i], lb_oe_title[i], lb_oe_value, 2 * i);
   for (size_t i = 0; i < sheet_.patterns.size(); ++i) show_row(sheet_.patterns[i], lb_sp_title[i], lb_sp_value, 3 * i);
   for (size_t i = 0; i < sheet_.pattern_outputs.size(); ++i)
     show_row(sheet_.pattern_outputs[i], lb_spo_title[i], lb_spo_value, 2 * i);

@@ -14,15 +14,15 @@ constexpr size_t kCodesLength = 14;
 constexpr size_t kCodeStride = 5;
 constexpr size_t kCodeLength = 4;
 constexpr size_t kShortestLine = 6;
-constexpr int kCalcInputRows = 8;   // A to H
+constexpr int kCalcInputRows = 8;    // A to H
 constexpr int kPlainInputRows = 10;  // A to J; K only on a counter module
 
 const std::array<const char*, kInputRowsPerChannel> kInputTitles = {
     "Tare",         "Clear Tare",  "Hold",       "Clear Hold", "Reset Max/Mins", "Clear Latched Limits",
     "Check Limits", "Do Max/Mins", "Apply +CAL", "Apply -CAL", "Reset Counter"};
 const std::array<const char*, kOutputRowsPerChannel> kOutputTitles = {
-    "High Limit", "NOT High Limit", "In Limit", "NOT In Limit", "Low Limit",
-    "NOT Low Limit", "At Max", "NOT At Max", "At Min", "NOT At Min"};
+    "High Limit",    "NOT High Limit", "In Limit",   "NOT In Limit", "Low Limit",
+    "NOT Low Limit", "At Max",         "NOT At Max", "At Min",       "NOT At Min"};
 
 // Cells of a row that shows inputs, outputs and matrix, or outputs and matrix.
 constexpr std::array<int32_t, 3> kThreeGroups = {io::kInputs, io::kOutputs, io::kMatrix};
@@ -63,8 +63,8 @@ class IoDecoder {
     if (key == "IA") input_action(ch, r, text);
     if (key == "OE") output_event(ch, r, text);
     if (key == "SP") pattern_word(static_cast<unsigned char>(text[2]) - 'A', text);
-    if (key == "SS") recaption_outputs(sheet_, (library::hex_to_long(part(text, 3)) &
-                                                zlink::system_options_word::kStateMachine) != 0);
+    if (key == "SS")
+      recaption_outputs(sheet_, (library::hex_to_long(part(text, 3)) & zlink::system_options_word::kStateMachine) != 0);
   }
 
  private:

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QPalette>
-
 #include <algorithm>
 #include <iostream>
 

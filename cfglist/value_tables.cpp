@@ -5,7 +5,7 @@
 namespace cfglist {
 
 namespace {
-constexpr std::array<const char*, 11> kFilters = {"0.1Hz", "0.2Hz", "0.5Hz", "1Hz",  "2Hz",  "5Hz",
+constexpr std::array<const char*, 11> kFilters = {"0.1Hz", "0.2Hz", "0.5Hz", "1Hz",   "2Hz",  "5Hz",
                                                   "10Hz",  "20Hz",  "50Hz",  "100Hz", "200Hz"};
 constexpr int32_t kWidestFilter = 10;
 }  // namespace

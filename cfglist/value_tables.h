@@ -13,11 +13,11 @@
 namespace cfglist {
 
 namespace field {
-inline constexpr int32_t kFilterCode = 0x0F;             // "FL" & n
-inline constexpr int32_t kCalFilterCode = 0x000F0000;    // "CF" & n
-inline constexpr int32_t kResolution = 0x70;             // "CK" & n: index 0 to 7
-inline constexpr int32_t kAnalogChannel = 0x03;          // "A1", "A2"
-inline constexpr int32_t kRuxeRange = 0x03000000;        // "CF" & n of a RUXE channel
+inline constexpr int32_t kFilterCode = 0x0F;                                // "FL" & n
+inline constexpr int32_t kCalFilterCode = 0x000F0000;                       // "CF" & n
+inline constexpr int32_t kResolution = 0x70;                                // "CK" & n: index 0 to 7
+inline constexpr int32_t kAnalogChannel = 0x03;                             // "A1", "A2"
+inline constexpr int32_t kRuxeRange = 0x03000000;                           // "CF" & n of a RUXE channel
 inline constexpr int32_t kCalculation = static_cast<int32_t>(0xFF000000u);  // "CF" & n of a CALC channel
 }  // namespace field
 
@@ -52,8 +52,8 @@ inline constexpr std::array<const char*, 6> kCalTypeDcStrain = {"Shunt Pos/Neg",
 inline constexpr std::array<const char*, 4> kCalTypeLvdt = {"??", "??", "Load Pos/Neg", "Load Positive"};
 inline constexpr std::array<const char*, 4> kExcitation = {"2.5kHz", "3kHz", "5kHz", "10kHz"};
 inline constexpr std::array<const char*, 4> kRuxeRange = {"+/-10mA", "+/-20mA", "4-20mA", "12+/-8"};
-inline constexpr std::array<const char*, 7> kFomyInput = {"TTL Input", "TTL Quadrature Input", "10mVp-p", "20mVp-p",
-                                                          "50mVp-p",   "100mVp-p",             "200mVp-p"};
+inline constexpr std::array<const char*, 7> kFomyInput = {
+    "TTL Input", "TTL Quadrature Input", "10mVp-p", "20mVp-p", "50mVp-p", "100mVp-p", "200mVp-p"};
 inline constexpr std::array<const char*, 2> kFomyPolarity = {"Not-Inverted", "Inverted"};
 inline constexpr std::array<const char*, 2> kFomyFilter = {"Non-Filtered Input", "Filtered Input"};
 inline constexpr std::array<const char*, 2> kFomyLowest = {"1% of Full Scale", "0.01% of Full Scale"};
@@ -63,15 +63,35 @@ inline constexpr std::array<const char*, 2> kWepiDirection = {"B leads A", "A le
 inline constexpr std::array<const char*, 2> kWepiCountEdge = {"Rising Edge", "Falling Edge"};
 inline constexpr std::array<const char*, 3> kWepiResetArm = {"Ignored", "TTL High arms", "TTL Low arms"};
 inline constexpr std::array<const char*, 3> kWepiResetSignal = {"TTL High resets", "TTL Low reset", "Ignored"};
-inline constexpr std::array<const char*, 10> kWepiResetMode = {"Leading Edge", "Level", "A AND B", "A AND /B",
-                                                               "/A AND B",     "/A AND /B", "A", "/A", "B", "/B"};
-inline constexpr std::array<const char*, 27> kCalculation = {
-    "(CH1*CH2)/A",       "(CH1/CH2)/A",       "(CH2/CH1)/A", "(Sqrt(CH1)*CH2)/A", "(Sqrt(CH2)*CH1)/A",
-    "(CH1+CH2)/A",       "(CH1-CH2)/A",       "CH1/A",       "(CH1^2)/A",         "Sqrt(CH1)/A",
-    "CH2/A",             "(CH2^2)/A",         "Sqrt(CH2)/A", "(CH1*CH2)*A",       "(CH1/CH2)*A",
-    "(CH2/CH1)*A",       "(Sqrt(CH1)*CH2)*A", "(Sqrt(CH2)*CH1)*A", "(CH1+CH2)*A",   "(CH1-CH2)*A",
-    "CH1*A",             "(CH1^2)*A",         "Sqrt(CH1)*A", "CH2*A",             "(CH2^2)*A",
-    "Sqrt(CH2)*A",       "User Defined"};
+inline constexpr std::array<const char*, 10> kWepiResetMode = {
+    "Leading Edge", "Level", "A AND B", "A AND /B", "/A AND B", "/A AND /B", "A", "/A", "B", "/B"};
+inline constexpr std::array<const char*, 27> kCalculation = {"(CH1*CH2)/A",
+                                                             "(CH1/CH2)/A",
+                                                             "(CH2/CH1)/A",
+                                                             "(Sqrt(CH1)*CH2)/A",
+                                                             "(Sqrt(CH2)*CH1)/A",
+                                                             "(CH1+CH2)/A",
+                                                             "(CH1-CH2)/A",
+                                                             "CH1/A",
+                                                             "(CH1^2)/A",
+                                                             "Sqrt(CH1)/A",
+                                                             "CH2/A",
+                                                             "(CH2^2)/A",
+                                                             "Sqrt(CH2)/A",
+                                                             "(CH1*CH2)*A",
+                                                             "(CH1/CH2)*A",
+                                                             "(CH2/CH1)*A",
+                                                             "(Sqrt(CH1)*CH2)*A",
+                                                             "(Sqrt(CH2)*CH1)*A",
+                                                             "(CH1+CH2)*A",
+                                                             "(CH1-CH2)*A",
+                                                             "CH1*A",
+                                                             "(CH1^2)*A",
+                                                             "Sqrt(CH1)*A",
+                                                             "CH2*A",
+                                                             "(CH2^2)*A",
+                                                             "Sqrt(CH2)*A",
+                                                             "User Defined"};
 }  // namespace table
 
 // The text of filter code 0 to 15 for a module: "0.1Hz" to "200Hz" for 0 to

@@ -40,11 +40,9 @@ bool paint(QPrinter& printer, const Painting& draw) {
 
 // A PDF in the folder, written under a temporary name and then renamed, so
 // that a reader never finds half a file.
-bool print_to_folder(QPrinter& printer, const std::string& folder, const std::string& job_name,
-                     const Painting& draw) {
+bool print_to_folder(QPrinter& printer, const std::string& folder, const std::string& job_name, const Painting& draw) {
   const std::string final_path = folder + "/" + pdf_file_name(job_name);
-  const std::string temp_path =
-      final_path + ".part" + std::to_string(QCoreApplication::applicationPid());
+  const std::string temp_path = final_path + ".part" + std::to_string(QCoreApplication::applicationPid());
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(QString::fromLocal8Bit(temp_path.c_str()));
   bool ok = paint(printer, draw) && std::rename(temp_path.c_str(), final_path.c_str()) == 0;
@@ -91,7 +89,8 @@ bool print_widget(QWidget& widget, const std::string& job_name, const QRect& are
     // A recording plays back at its natural size on the printer (its
     // resolution converted); the scale on top fits it to the page.
     const double natural = static_cast<double>(p.device()->logicalDpiX()) / picture.logicalDpiX();
-    const double scale = std::min(page.width() / (source.width() * natural), page.height() / (source.height() * natural));
+    const double scale =
+        std::min(page.width() / (source.width() * natural), page.height() / (source.height() * natural));
     p.translate(page.topLeft());
     p.scale(scale, scale);
     p.drawPicture(0, 0, picture);
@@ -103,8 +102,8 @@ void set_print_to_pdf(const std::string& path) { pdf_target() = path; }
 std::string pdf_file_name(const std::string& job_name) {
   std::string name;
   for (char c : job_name) {
-    const bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-                      c == '-' || c == '_';
+    const bool kept =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
     if (kept) name += c;
   }
   return (name.empty() ? std::string("print") : name) + ".pdf";

@@ -92,9 +92,9 @@ TEST_F(Lister, StandardDownloadFillsEveryPart) {
   EXPECT_EQ(s.cal_header[0], "Channel 1 - RONK");
   EXPECT_EQ(s.cal_header[1], "Channel 2 - WEPI");
   EXPECT_EQ(s.cal_header[2], "Channel 3 - CALC");
-  EXPECT_EQ(cal_column(s, 1), (std::vector<std::string>{"Type of CAL =Shunt Pos/Neg", "Full Scale =10000",
-                                                        "Zero Value =0", "+CAL or +Load Value =1",
-                                                        "-CAL or -Load Value =0"}));
+  EXPECT_EQ(cal_column(s, 1),
+            (std::vector<std::string>{"Type of CAL =Shunt Pos/Neg", "Full Scale =10000", "Zero Value =0",
+                                      "+CAL or +Load Value =1", "-CAL or -Load Value =0"}));
   EXPECT_EQ(cal_column(s, 3),
             (std::vector<std::string>{"Full Scale =10000", "Calculation =User Defined", "Constant A =1",
                                       "Constant B =0", "Constant C =0", "RPN String =A"}));
@@ -138,9 +138,9 @@ TEST_F(Lister, PlusEditionCountsSevenMore) {
   EXPECT_EQ(s.version.substr(s.version.find('\n') + 1), "Model Z32+ v1.05");
   EXPECT_EQ(s.cal_v(1, 0).caption, "mV/V Positive");
   EXPECT_EQ(s.cal_divider[0].rows, 4);
-  EXPECT_EQ(cal_column(s, 2), (std::vector<std::string>{"EXC Freq. =3kHz", "Type of Cal =Load Positive",
-                                                        "Full Scale =10000", "Zero Point =0", "+CAL Point =1",
-                                                        "-CAL Point =0"}));
+  EXPECT_EQ(cal_column(s, 2),
+            (std::vector<std::string>{"EXC Freq. =3kHz", "Type of Cal =Load Positive", "Full Scale =10000",
+                                      "Zero Point =0", "+CAL Point =1", "-CAL Point =0"}));
   EXPECT_EQ(cal_column(s, 3), (std::vector<std::string>{"Input Range =4-20mA", "Full Scale =10000"}));
   // The 20-digit analog output record of a "+" unit names its channel too.
   EXPECT_EQ(s.sys_value[sys_row::ana1].caption, "Channel 2");
@@ -165,8 +165,8 @@ TEST_F(Lister, CounterAndFrequencyColumns) {
   EXPECT_EQ(s.cal_t(3, 4).caption, "+ Direction ");
   EXPECT_EQ(s.cal_v(3, 7).caption, "");  // reset mode 10 is beyond the table
   EXPECT_EQ(cal_column(s, 2),
-            (std::vector<std::string>{"Full Scale =10000", "Xdcr Freq. =1000", "Xdcr Value =250",
-                                      "Input Type =20mVp-p", "Polarity =Inverted", "Input Filter =Filtered Input",
+            (std::vector<std::string>{"Full Scale =10000", "Xdcr Freq. =1000", "Xdcr Value =250", "Input Type =20mVp-p",
+                                      "Polarity =Inverted", "Input Filter =Filtered Input",
                                       "Lowest Frequency =0.01% of Full Scale"}));
   EXPECT_EQ(s.chn(chn_row::filter, 2).caption, "0.1Hz");  // "FL2" follows "CF2"
   EXPECT_TRUE(s.chn_title[chn_row::counter_reset_key].visible);
@@ -181,10 +181,10 @@ TEST(ConfigDecoding, VersionGatesCompareNumbers) {
     bool state_machine_title;
     bool line_end_row;
   } cases[] = {
-      {"Model Z32A v4.0", 3, false, false},   {"Model Z32A v4.00", 3, false, false},
-      {"Model Z32A v4.1", 8, false, false},   {"Model Z32A v10.1", 8, true, true},
-      {"Model Z32A v4.5", 8, false, false},   {"Model Z32A v5.0", 8, true, false},
-      {"Model Z32A v6.1", 8, true, true},     {"Model Z32+ v1.05", 8, true, true},
+      {"Model Z32A v4.0", 3, false, false}, {"Model Z32A v4.00", 3, false, false},
+      {"Model Z32A v4.1", 8, false, false}, {"Model Z32A v10.1", 8, true, true},
+      {"Model Z32A v4.5", 8, false, false}, {"Model Z32A v5.0", 8, true, false},
+      {"Model Z32A v6.1", 8, true, true},   {"Model Z32+ v1.05", 8, true, true},
       {"Model Z32A vX.Y", 3, false, false},  // refused: version 0
   };
   for (const Case& c : cases) {
@@ -193,8 +193,7 @@ TEST(ConfigDecoding, VersionGatesCompareNumbers) {
     const ConfigSheet& s = d.sheet();
     EXPECT_EQ(d.pattern_count(), c.patterns) << c.identity;
     EXPECT_EQ(s.sys_title[sys_row::state_machine].visible, c.patterns == 8) << c.identity;
-    EXPECT_EQ(s.sys_title[sys_row::state_machine].caption, c.state_machine_title ? "State Machine " : "")
-        << c.identity;
+    EXPECT_EQ(s.sys_title[sys_row::state_machine].caption, c.state_machine_title ? "State Machine " : "") << c.identity;
     EXPECT_EQ(s.sys_value[sys_row::state_machine].caption, c.state_machine_title ? "On" : "") << c.identity;
     EXPECT_EQ(s.sys_title[sys_row::line_end].visible, c.line_end_row) << c.identity;
     EXPECT_EQ(s.sys_value[sys_row::line_end].caption, c.line_end_row ? "On" : "") << c.identity;
@@ -245,8 +244,8 @@ TEST(ConfigDecoding, FrequencyLayoutFromThreeNine) {
 }
 
 TEST(ConfigDecoding, ChannelRowsOfCountersCalculationsAndFilters) {
-  ConfigSheet s = decoded({id_line(kStandard, "CALC,RONT,WEPI"), "CK1\t00", "CF1\t0D000000", "FL1\t03", "FL2\t0A", "CF3\t00050000",
-                           "FL3\t02", "CK3\t08", "@B1\t4142432B00000000000000000000"});
+  ConfigSheet s = decoded({id_line(kStandard, "CALC,RONT,WEPI"), "CK1\t00", "CF1\t0D000000", "FL1\t03", "FL2\t0A",
+                           "CF3\t00050000", "FL3\t02", "CK3\t08", "@B1\t4142432B00000000000000000000"});
   EXPECT_FALSE(s.chn(chn_row::max_min_type, 1).visible);
   EXPECT_EQ(s.chn(chn_row::filter, 1).caption, "1Hz");
   EXPECT_EQ(s.chn(chn_row::filter, 2).caption, "1000Hz");
@@ -261,8 +260,8 @@ TEST(ConfigDecoding, ChannelRowsOfCountersCalculationsAndFilters) {
 }
 
 TEST(ConfigDecoding, ResolutionUsesTheFullScaleReadBefore) {
-  ConfigSheet s = decoded({id_line(kStandard, "RONK,RONK,RONK"), "CK1\t10", "FS1\t2000", "FS2\t2000", "CK2\t10",
-                           "FS3\t2000", "CK3\t70"});
+  ConfigSheet s = decoded(
+      {id_line(kStandard, "RONK,RONK,RONK"), "CK1\t10", "FS1\t2000", "FS2\t2000", "CK2\t10", "FS3\t2000", "CK3\t70"});
   EXPECT_EQ(s.chn(chn_row::resolution, 1).caption, "1E-05");  // full scale 0
   EXPECT_EQ(s.chn(chn_row::resolution, 2).caption, "0.5");
   EXPECT_EQ(s.chn(chn_row::resolution, 3).caption, "0.02");  // index 7: "None"

@@ -31,10 +31,10 @@ TEST(IoBits, GroupsLowestBitFirst) {
 }
 
 TEST(IoSheetDecoding, RowsOfTheFileShowTheirBits) {
-  IoSheet s = decode_io_lines({id_line("Model Z32A v7.5", "RONK,WEPI,CALC"), "SPA\t0001", "SPB\t0003", "SPC\t0041",
-                               "SPD\t0FFF", "IA1A\t1081", "IA1B\t0000", "IA2K\t0002", "IA3I\t1000", "IA1K\t1000",
-                               "OE3J\t0800"},
-                              8);
+  IoSheet s =
+      decode_io_lines({id_line("Model Z32A v7.5", "RONK,WEPI,CALC"), "SPA\t0001", "SPB\t0003", "SPC\t0041", "SPD\t0FFF",
+                       "IA1A\t1081", "IA1B\t0000", "IA2K\t0002", "IA3I\t1000", "IA1K\t1000", "OE3J\t0800"},
+                      8);
   EXPECT_EQ(input_row(s, 1, 'A').cells, (Cells{"1---", "1-----", "-1----"}));
   EXPECT_EQ(input_row(s, 1, 'A').title, "Tare ");
   EXPECT_TRUE(input_row(s, 1, 'B').visible);  // 0000 shows dashes
@@ -76,8 +76,8 @@ TEST(IoSheetDecoding, EmptySlotsOneAndTwoShowNothing) {
 
 // Lines without a place on the sheet change nothing (and stay in bounds).
 TEST(IoSheetDecoding, DamagedLinesAreSkipped) {
-  IoSheet s = decode_io_lines({id_line("Model Z32A v4.0", "WEPI,WEPI,WEPI"), "IA9A\t0001", "IA1Z\t0001",
-                               "OE2K\t0001", "OE0A\t0001", "SPM\t0001", "SP`\t0001", "SP@\t0001", "# ID:", "IA1"},
+  IoSheet s = decode_io_lines({id_line("Model Z32A v4.0", "WEPI,WEPI,WEPI"), "IA9A\t0001", "IA1Z\t0001", "OE2K\t0001",
+                               "OE0A\t0001", "SPM\t0001", "SP`\t0001", "SP@\t0001", "# ID:", "IA1"},
                               3);
   for (const IoRow& r : s.input_actions) EXPECT_FALSE(r.visible) << r.title;
   for (const IoRow& r : s.output_events) EXPECT_FALSE(r.visible) << r.title;

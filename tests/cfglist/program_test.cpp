@@ -1,8 +1,8 @@
 // The built lister as a process: "-p FILE" prints and ends by itself.
-#include <QProcess>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <filesystem>
 
 #include "tests/cfglist/sheet_fixture.h"
@@ -60,6 +60,8 @@ TEST_F(ListerProgram, PrintsOneSheetOrTwoAndEnds) {
   std::filesystem::create_directories(quiet_dir);
   std::filesystem::create_directories(active_dir);
 
+  // The lister never talks to the instrument, though COM1 leads to it.
+  line.clear_trace();
   Outcome quiet = run_lister({"-p", QString::fromStdString(path("quiet.zelm"))}, quiet_dir);
   ASSERT_TRUE(quiet.ended);
   EXPECT_EQ(quiet.status, 0) << quiet.errors;
@@ -80,6 +82,7 @@ TEST_F(ListerProgram, PrintsOneSheetOrTwoAndEnds) {
   EXPECT_NE(io.find("Reset Counter"), std::string::npos) << io;
   // The lister writes no setting of its own when it is given its file.
   EXPECT_FALSE(std::filesystem::exists(path("lister-config/qel")));
+  EXPECT_TRUE(received().empty());
 }
 
 TEST_F(ListerProgram, AFileThatCannotBeReadEndsWithStatusOne) {

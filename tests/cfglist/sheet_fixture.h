@@ -10,7 +10,8 @@
 namespace cfglist_test {
 
 // "# ID:" line as the suite writes it, for the identity and module codes.
-std::string id_line(const std::string& identity, const std::string& codes, const std::string& port = "COM1:38400,n,8,1");
+std::string id_line(const std::string& identity, const std::string& codes,
+                    const std::string& port = "COM1:38400,n,8,1");
 
 // A simulated unit whose configuration the test downloads.
 class Download : public zelm_test::InstrumentFixture {

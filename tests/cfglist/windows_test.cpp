@@ -1,7 +1,7 @@
-#include <QApplication>
-#include <QTest>
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "platform/printing.h"
 
-#include <QLabel>
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <cstdlib>
 #include <filesystem>
 
@@ -30,8 +30,12 @@ TEST(PdfFileName, KeepsOnlyLettersDigitsDotsDashesAndUnderscores) {
   struct Case {
     const char* job;
     const char* file;
-  } cases[] = {{"current", "current.pdf"},   {"current-io", "current-io.pdf"}, {"../../etc/x", "....etcx.pdf"},
-               {"a b/c?*;$(rm)", "abcrm.pdf"}, {"", "print.pdf"},             {"/", "print.pdf"},
+  } cases[] = {{"current", "current.pdf"},
+               {"current-io", "current-io.pdf"},
+               {"../../etc/x", "....etcx.pdf"},
+               {"a b/c?*;$(rm)", "abcrm.pdf"},
+               {"", "print.pdf"},
+               {"/", "print.pdf"},
                {"v1.2_A", "v1.2_A.pdf"}};
   for (const Case& c : cases) EXPECT_EQ(platform::pdf_file_name(c.job), c.file) << c.job;
 }
