@@ -64,8 +64,10 @@ void report_to_user(const std::string& message, bool unattended) {
     platform::message_box(message, platform::kOkOnly | platform::kIconExclamation, "Print Zelm Configuration");
     return;
   }
-  std::string plain = message;
-  for (size_t at; (at = plain.find("\r\n")) != std::string::npos;) plain.replace(at, 2, "\n");
+  // One line end a line, as a terminal shows it.
+  std::string plain;
+  for (size_t i = 0; i < message.size(); ++i)
+    if (!(message[i] == '\r' && i + 1 < message.size() && message[i + 1] == '\n')) plain += message[i];
   std::cerr << plain << std::endl;
 }
 
