@@ -5,7 +5,7 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setStyle("Fusion");
+  library::init_application_style();
   QApplication::setQuitOnLastWindowClosed(false);
   cfglist::frm_cfglist_init sheet;
   sheet.show_modeless();
