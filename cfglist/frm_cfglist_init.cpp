@@ -21,7 +21,6 @@ namespace {
 
 frm_cfglist_init* g_current = nullptr;
 
-constexpr const char* kCaption = "Print Zelm Configuration";
 constexpr const char* kPrintSwitch = "-p ";
 constexpr int kTimerMs = 10;
 
@@ -76,7 +75,7 @@ frm_cfglist_init* frm_cfglist_init::current() { return g_current; }
 
 frm_cfglist_init::frm_cfglist_init() {
   g_current = this;
-  setWindowTitle(kCaption);
+  setWindowTitle(kListerCaption);
   set_control_box(true);
   library::set_font(this, kSheetFont, 8.25, 0);
   paint_white(this);

@@ -61,7 +61,7 @@ void place_label(QLabel* label, double left, double top, double width, double he
 
 void report_to_user(const std::string& message, bool unattended) {
   if (!unattended) {
-    platform::message_box(message, platform::kOkOnly | platform::kIconExclamation, "Print Zelm Configuration");
+    platform::message_box(message, platform::kOkOnly | platform::kIconExclamation, kListerCaption);
     return;
   }
   // One line end a line, as a terminal shows it.

@@ -8,6 +8,8 @@
 
 namespace cfglist {
 
+// The caption of the configuration sheet and of the lister's boxes.
+inline constexpr const char* kListerCaption = "Print Zelm Configuration";
 // The sheets' type: Arial's widths, which the designed cells were made for.
 inline constexpr const char* kSheetFont = "Arial";
 
