@@ -87,6 +87,8 @@ int frm_zelm::transfer() {
     result = zlink::upload_configuration(file_path_);
   }
   hide();
+  // The stop ends with its transfer: the disconnect and any later exchange go out.
+  zlink::clear_stop_request();
   const std::string& error = zlink::link_error();
   if (!error.empty()) {
     std::string text = error + ":\rConfiguration file:" + file_path_;
