@@ -1,8 +1,8 @@
 #include "link/connection.h"
 
 #include <array>
-#include <string_view>
 #include <cmath>
+#include <string_view>
 #include <utility>
 
 #include "library/number_text.h"

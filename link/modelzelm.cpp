@@ -90,8 +90,9 @@ std::string quoted(const std::string& text) {
 
 std::string time_out_text(const std::string& line, float t, const std::string& received) {
   int16_t pending = g_port ? untransmitted_count(*g_port) : 0;
-  return "Time-Out Error: Message: " + quoted(line) + " (" + std::to_string(pending) + " characters untransmitted)\r\n" +
-         "Time out time:" + library::single_text(t) + "\r\n" + "Received: " + quoted(received);
+  return "Time-Out Error: Message: " + quoted(line) + " (" + std::to_string(pending) +
+         " characters untransmitted)\r\n" + "Time out time:" + library::single_text(t) + "\r\n" +
+         "Received: " + quoted(received);
 }
 
 std::string port_error_text(const std::string& line, const std::string& what) {

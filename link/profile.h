@@ -9,15 +9,15 @@ namespace zlink {
 enum class LinkProfile { shared, memgrab };
 
 struct ProfileTraits {
-  const char* line_end;         // after every command
-  double exchange_floor;        // least reply wait of an exchange, seconds
-  char quote;                   // around the lines quoted in link_error
-  bool reopen_at_stored_baud;   // after Retry/Ignore: open_port at the stored baud, else PortOpen only
-  bool exact_baud;              // open_link_port sets the exact baud after opening
-  float identify_time_out;      // "VR" at connect
-  const char* editions;         // edition characters at 10 that need " v" at 11
-  float type_time_out;          // "TY1" to "TY3" at connect
-  bool probe_sets_port;         // probe_port switches DTR and RTS on and writes the stored baud
+  const char* line_end;        // after every command
+  double exchange_floor;       // least reply wait of an exchange, seconds
+  char quote;                  // around the lines quoted in link_error
+  bool reopen_at_stored_baud;  // after Retry/Ignore: open_port at the stored baud, else PortOpen only
+  bool exact_baud;             // open_link_port sets the exact baud after opening
+  float identify_time_out;     // "VR" at connect
+  const char* editions;        // edition characters at 10 that need " v" at 11
+  float type_time_out;         // "TY1" to "TY3" at connect
+  bool probe_sets_port;        // probe_port switches DTR and RTS on and writes the stored baud
 };
 
 // Chooses the profile (the shared one until called).

@@ -103,8 +103,8 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
       o.plus_analog_record = true;
       continue;
     }
-    constexpr std::string_view with_value[] = {"--unit",      "--identity", "--baud",      "--fault", "--trace", "--bytes",
-                                               "--cal-delay", "--rs-delay", "--rsa-delay", "--noise"};
+    constexpr std::string_view with_value[] = {"--unit",  "--identity",  "--baud",     "--fault",     "--trace",
+                                               "--bytes", "--cal-delay", "--rs-delay", "--rsa-delay", "--noise"};
     if (std::find(std::begin(with_value), std::end(with_value), name) == std::end(with_value)) {
       error = "unknown option " + name;
       return false;

@@ -508,8 +508,7 @@ void Unit::set_identity(std::string reply) {
   edition_ = edition;
   memory_ = make_memory_image(plus());
   for (int ch = 1; ch <= 3; ++ch)
-    for (std::string_view key : {"@A", "@B"})
-      params_[channel_key(key, ch, 0)] = default_value(*find_key(key), ch, 0);
+    for (std::string_view key : {"@A", "@B"}) params_[channel_key(key, ch, 0)] = default_value(*find_key(key), ch, 0);
 }
 
 std::string Unit::module_type(int channel) const {

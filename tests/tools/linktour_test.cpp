@@ -5,8 +5,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "tests/support/sim_line.h"
 #include "tests/support/scripted_boxes.h"
+#include "tests/support/sim_line.h"
 #include "tools/linktour/frm_linktour.h"
 
 namespace tools::linktour {
@@ -82,7 +82,8 @@ TEST_F(Linktour, ShowsUnitsAndDataOverCrOnlyLines) {
 TEST_F(Linktour, ASilentUnitEndsTheProgramAfterTwoSeconds) {
   line.add_fault(fault(FaultKind::cut_line, "UN2", -1, [](sim::Fault& f) { f.keep = 2; }));
   ScriptedBoxes boxes;
-  boxes.answer("Never saw a CarriageReturn from the Zelm series!\r\n    Sent:\"AUN2\"\r\nReceived:\"lb\"", platform::kOk);
+  boxes.answer("Never saw a CarriageReturn from the Zelm series!\r\n    Sent:\"AUN2\"\r\nReceived:\"lb\"",
+               platform::kOk);
   frm_linktour w;
   QElapsedTimer clock;
   clock.start();

@@ -1,4 +1,6 @@
 // The memory dump tool: the link's older profile, and the built program.
+#include "tools/memgrab/memgrab.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,10 +14,9 @@
 #include "link/modelzelm.h"
 #include "link/profile.h"
 #include "link/szelm.h"
-#include "tests/support/sim_line.h"
 #include "tests/support/scripted_boxes.h"
+#include "tests/support/sim_line.h"
 #include "tests/tools/tool_process.h"
-#include "tools/memgrab/memgrab.h"
 
 namespace zlink {
 namespace {

@@ -31,12 +31,9 @@ TEST(OutputLevels, CaptionsAndCommands) {
     int index;
     const char* caption;
     const char* command;
-  } cases[] = {{0, "5.0 or 10.0 volts", "CC3A5"},
-               {1, "4.5 or 9.0 volts", "CC3A4.5"},
-               {9, "0.5 or 1.0 volts", "CC3A0.5"},
-               {10, "0.0 volts", "CC3A0"},
-               {11, "-0.5 or -1.0 volts", "CC3A-0.5"},
-               {20, "-5.0 or -10.0 volts", "CC3A-5"}};
+  } cases[] = {{0, "5.0 or 10.0 volts", "CC3A5"},      {1, "4.5 or 9.0 volts", "CC3A4.5"},
+               {9, "0.5 or 1.0 volts", "CC3A0.5"},     {10, "0.0 volts", "CC3A0"},
+               {11, "-0.5 or -1.0 volts", "CC3A-0.5"}, {20, "-5.0 or -10.0 volts", "CC3A-5"}};
   zelm_test::CommaLocale comma;
   for (const Case& c : cases) {
     EXPECT_EQ(level_caption(output_level(c.index)), c.caption) << c.index;
@@ -122,10 +119,12 @@ TEST_F(Stepper, SetsUpStepsTheLevelsAndRestoresEverything) {
   then([](frm_outsweep& w) { w.btn_exit->click(); });
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(notes.pending(), 0u);
-  const std::vector<std::string> setup = {"ACF31A000000", "A@B3410000000000000000000000", "AFS35", "AA102", "AA202",
-                                          "ACL3A",        "ARS",
-                                          "ACC3A5",       "ACC3A0.5",
-                                          "ACC3A0",       "ACC3A-5"};
+  const std::vector<std::string> setup = {"ACF31A000000", "A@B3410000000000000000000000",
+                                          "AFS35",        "AA102",
+                                          "AA202",        "ACL3A",
+                                          "ARS",          "ACC3A5",
+                                          "ACC3A0.5",     "ACC3A0",
+                                          "ACC3A-5"};
   std::vector<std::string> sent = sent_after("ACF31A000000");
   ASSERT_GE(sent.size(), setup.size());
   EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + static_cast<long>(setup.size())), setup);

@@ -100,8 +100,8 @@ std::optional<std::string> frm_linktour::send_and_wait(const std::string& comman
     return std::nullopt;
   }
   busy_ = false;
-  fail("Never saw a CarriageReturn from the Zelm series!\r\n    Sent:\"" + unit_address + command + "\"\r\nReceived:\"" +
-       reply + "\"");
+  fail("Never saw a CarriageReturn from the Zelm series!\r\n    Sent:\"" + unit_address + command +
+       "\"\r\nReceived:\"" + reply + "\"");
   return std::nullopt;
 }
 

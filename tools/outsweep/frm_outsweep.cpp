@@ -44,7 +44,7 @@ constexpr int kNoteStyle = library::mb_non_modal;
 
 // Layout, in twips.
 constexpr double kButtonHeight = 255;  // one option button
-constexpr double kFirstButtonTop = 240;
+constexpr double kFirstButtonTop = 300;
 constexpr double kButtonLeft = 120;
 constexpr double kButtonWidth = 2295;
 constexpr double kCommandHeight = 375;
