@@ -21,17 +21,8 @@ namespace {
 
 using zelm_test::read_file;
 using zelm_test::ScriptedBoxes;
+using zelm_test::text_lines;
 using zelm_test::write_file;
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 class CfgTransfer : public zelm_test::InstrumentFixture {
  protected:
@@ -50,15 +41,28 @@ class CfgTransfer : public zelm_test::InstrumentFixture {
     caption_ = w.windowTitle().toStdString();
     return status;
   }
-  // Presses Stop once the host has sent `line`, while its reply is held back.
-  void stop_at(const std::string& line_sent, frm_zelm*& window) {
-    QObject::connect(&watcher_, &QTimer::timeout, [this, line_sent, &window] {
-      if (window && received_count(line_sent) > 0) {
-        watcher_.stop();
-        window->btn_stop->click();
+  // Runs the transfer and presses Stop once the host has sent `line_sent`,
+  // whose reply comes late; the stop's box is expected. The exit status.
+  int run_and_stop(Direction direction, const std::string& file, const std::string& line_sent) {
+    line.add_fault(sim::Fault(sim::FaultKind::delay).for_unit('A').for_key(line_sent.substr(1)).with_ms(3000));
+    ScriptedBoxes boxes;
+    boxes.answer("User interrupted transfer!:\rConfiguration file:" + file, platform::kOk);
+    args_ = {file};
+    library::set_command_line_for_test(&args_);
+    frm_zelm w(direction);
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+      if (received_count(line_sent) > 0) {
+        watcher.stop();
+        w.btn_stop->click();
       }
     });
-    watcher_.start(5);
+    watcher.start(5);
+    int status = w.run_transfer();
+    EXPECT_EQ(boxes.pending(), 0u);
+    for (const platform::BoxRequest& shown : boxes.shown())
+      EXPECT_EQ(shown.text, "User interrupted transfer!:\rConfiguration file:" + file);
+    return status;
   }
   int received_count(const std::string& text) const {
     std::vector<std::string> r = received();
@@ -67,7 +71,6 @@ class CfgTransfer : public zelm_test::InstrumentFixture {
 
   std::vector<std::string> args_;
   std::string caption_;
-  QTimer watcher_;
 };
 
 TEST_F(CfgTransfer, DownloadThenUploadToASecondUnitCopiesEveryParameter) {
@@ -90,22 +93,11 @@ TEST_F(CfgTransfer, DownloadThenUploadToASecondUnitCopiesEveryParameter) {
 // A stop while channel 2 is read: the lines read so far, then only the title
 // lines of channel 3; the box with its bare CR; nothing more is sent.
 TEST_F(CfgTransfer, StopInChannelTwoKeepsWhatWasReadAndEndsWithTheTitles) {
-  line.add_fault(sim::Fault(sim::FaultKind::delay).for_unit('A').for_key("HL2").with_ms(3000));
   const std::string file = path("stopped.zelm");
-  ScriptedBoxes boxes;
-  boxes.answer("User interrupted transfer!:\rConfiguration file:" + file, platform::kOk);
-  frm_zelm* window = nullptr;
-  stop_at("AHL2", window);
-  args_ = {file};
-  library::set_command_line_for_test(&args_);
-  frm_zelm w(Direction::download);
-  window = &w;
-  EXPECT_EQ(w.run_transfer(), kTransferFailed);
-  EXPECT_EQ(boxes.pending(), 0u);
-  EXPECT_EQ(boxes.shown().at(0).text, "User interrupted transfer!:\rConfiguration file:" + file);
+  EXPECT_EQ(run_and_stop(Direction::download, file, "AHL2"), kTransferFailed);
   EXPECT_EQ(received().back(), "AHL2");
   EXPECT_EQ(received_count("AHL2"), 1) << "no retry after a stop";
-  std::vector<std::string> lines = lines_of(read_file(file));
+  std::vector<std::string> lines = text_lines(read_file(file));
   auto channel2 = std::find(lines.begin(), lines.end(), "######## Channel #2 Settings #######");
   ASSERT_NE(channel2, lines.end());
   ASSERT_EQ(lines.end() - channel2, 6);
@@ -119,17 +111,7 @@ TEST_F(CfgTransfer, StopInChannelTwoKeepsWhatWasReadAndEndsWithTheTitles) {
 TEST_F(CfgTransfer, StopInAnUploadSendsNoRsa) {
   const std::string file = path("up.zelm");
   write_file(file, "HL1\t50\r\nHL2\t60\r\nHL3\t70\r\n");
-  line.add_fault(sim::Fault(sim::FaultKind::delay).for_unit('A').for_key("HL2").with_ms(3000));
-  ScriptedBoxes boxes;
-  boxes.answer("User interrupted transfer!:\rConfiguration file:" + file, platform::kOk);
-  frm_zelm* window = nullptr;
-  stop_at("AHL260", window);
-  args_ = {file};
-  library::set_command_line_for_test(&args_);
-  frm_zelm w(Direction::upload);
-  window = &w;
-  EXPECT_EQ(w.run_transfer(), kTransferFailed);
-  EXPECT_EQ(boxes.pending(), 0u);
+  EXPECT_EQ(run_and_stop(Direction::upload, file, "AHL260"), kTransferFailed);
   EXPECT_EQ(received_count("ARSA"), 0);
   EXPECT_EQ(received_count("AHL370"), 0);
   EXPECT_EQ(line.unit('A').param("HL1"), "50");
@@ -234,7 +216,7 @@ TEST_F(CfgTransfer, BuiltProgramsDownloadAndUpload) {
   const std::string file = path("whole.zelm");
   zelm_test::ToolResult pull = zelm_test::run_tool(CFGPULL_EXE, {file}, root(), sim.device(), root());
   EXPECT_EQ(pull.status, 0) << pull.standard_error;
-  std::vector<std::string> lines = lines_of(read_file(file));
+  std::vector<std::string> lines = text_lines(read_file(file));
   ASSERT_GT(lines.size(), 100u);
   EXPECT_EQ(lines.back(), "@B3\t410000000000000000000000");
   zelm_test::ToolResult push = zelm_test::run_tool(CFGPUSH_EXE, {file}, root(), sim.device(), root());

@@ -24,13 +24,7 @@ namespace {
 using sim::FaultKind;
 using zelm_test::fault;
 using zelm_test::ScriptedBoxes;
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using zelm_test::text_lines;
 
 class OlderProfile : public zelm_test::SimLine {
  protected:
@@ -162,7 +156,7 @@ class OlderDump : public OlderProfile {
     EXPECT_EQ(::chdir(saved_cwd_.c_str()), 0);
     OlderProfile::TearDown();
   }
-  size_t lines_in(const std::string& name) { return lines_of(zelm_test::read_file(path(name))).size(); }
+  size_t lines_in(const std::string& name) { return text_lines(zelm_test::read_file(path(name))).size(); }
   std::string saved_cwd_;
 };
 
@@ -177,7 +171,7 @@ TEST_F(OlderDump, AnOverlongReplyEndsOnlyItsArea) {
   EXPECT_EQ(lines_in("memzelm.ram"), 5u);
   EXPECT_EQ(lines_in("memzelm.eeprom"), 48u);
   EXPECT_EQ(lines_in("memzelm.flash"), 2048u);
-  std::string first = lines_of(zelm_test::read_file(path("memzelm.ram")))[0];
+  std::string first = text_lines(zelm_test::read_file(path("memzelm.ram")))[0];
   EXPECT_EQ(first.substr(0, 9), "0800 09C8");
   EXPECT_EQ(first.substr(38, 2), "  ") << "bytes outside 32..126 show as blanks";
 }
@@ -194,9 +188,9 @@ TEST_F(MemgrabProgram, DumpsTheThreeAreasAndReplacesTheFiles) {
     for (int run = 0; run < 2; ++run) {
       zelm_test::ToolResult r = zelm_test::run_tool(MEMGRAB_EXE, {}, folder, sim.device(), folder);
       EXPECT_EQ(r.status, 0) << r.standard_error;
-      EXPECT_EQ(lines_of(zelm_test::read_file(folder + "/memzelm.ram")).size(), 64u);
-      EXPECT_EQ(lines_of(zelm_test::read_file(folder + "/memzelm.eeprom")).size(), 48u);
-      EXPECT_EQ(lines_of(zelm_test::read_file(folder + "/memzelm.flash")).size(), 2048u);
+      EXPECT_EQ(text_lines(zelm_test::read_file(folder + "/memzelm.ram")).size(), 64u);
+      EXPECT_EQ(text_lines(zelm_test::read_file(folder + "/memzelm.eeprom")).size(), 48u);
+      EXPECT_EQ(text_lines(zelm_test::read_file(folder + "/memzelm.flash")).size(), 2048u);
       if (run == 0) {
         std::filesystem::remove(folder + "/memzelm.ram");
         ASSERT_EQ(::symlink((folder + "/target").c_str(), (folder + "/memzelm.ram").c_str()), 0);

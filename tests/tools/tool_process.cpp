@@ -66,6 +66,16 @@ ToolResult run_tool(const std::string& exe, const std::vector<std::string>& args
   return result;
 }
 
+std::vector<std::string> text_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 std::vector<std::string> trace_received(const std::string& trace) {
   std::vector<std::string> lines;
   std::istringstream in(trace);

@@ -35,6 +35,9 @@ class SimulatorProcess {
 ToolResult run_tool(const std::string& exe, const std::vector<std::string>& args, const std::string& folder,
                     const std::string& device, const std::string& cwd, int timeout_ms = 20000);
 
+// The lines of a text; a CR before each LF is dropped.
+std::vector<std::string> text_lines(const std::string& text);
+
 // The lines the host sent, as the trace file shows them ("<" entries).
 std::vector<std::string> trace_received(const std::string& trace);
 
