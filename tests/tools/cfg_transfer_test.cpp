@@ -43,7 +43,8 @@ class CfgTransfer : public zelm_test::InstrumentFixture {
   }
   // Runs the transfer and presses Stop once the host has sent `line_sent`,
   // whose reply comes late; the stop's box is expected. The exit status.
-  int run_and_stop(Direction direction, const std::string& file, const std::string& line_sent) {
+  int run_and_stop(Direction direction, const std::string& file, const std::string& line_sent,
+                   bool by_close_box = false) {
     line.add_fault(sim::Fault(sim::FaultKind::delay).for_unit('A').for_key(line_sent.substr(1)).with_ms(3000));
     ScriptedBoxes boxes;
     boxes.answer("User interrupted transfer!:\rConfiguration file:" + file, platform::kOk);
@@ -54,7 +55,10 @@ class CfgTransfer : public zelm_test::InstrumentFixture {
     QObject::connect(&watcher, &QTimer::timeout, [&] {
       if (received_count(line_sent) > 0) {
         watcher.stop();
-        w.btn_stop->click();
+        if (by_close_box)
+          w.close();
+        else
+          w.btn_stop->click();
       }
     });
     watcher.start(5);
@@ -115,6 +119,14 @@ TEST_F(CfgTransfer, StopInAnUploadSendsNoRsa) {
   EXPECT_EQ(received_count("ARSA"), 0);
   EXPECT_EQ(received_count("AHL370"), 0);
   EXPECT_EQ(line.unit('A').param("HL1"), "50");
+}
+
+TEST_F(CfgTransfer, TheCloseBoxStopsLikeTheButton) {
+  const std::string file = path("closed.zelm");
+  EXPECT_EQ(run_and_stop(Direction::download, file, "ACC1B", true), kTransferFailed);
+  EXPECT_EQ(received().back(), "ACC1B");
+  EXPECT_NE(read_file(file).find("CC1A\t"), std::string::npos);
+  EXPECT_EQ(read_file(file).find("CC1B\t"), std::string::npos);
 }
 
 // Failures that the upload reports as its result: each is shown once and

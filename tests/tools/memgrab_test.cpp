@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QElapsedTimer>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "library/hexstr.h"
@@ -14,6 +14,7 @@
 #include "link/modelzelm.h"
 #include "link/profile.h"
 #include "link/szelm.h"
+#include "platform/clock.h"
 #include "tests/support/scripted_boxes.h"
 #include "tests/support/sim_line.h"
 #include "tests/tools/tool_process.h"
@@ -37,37 +38,36 @@ class OlderProfile : public zelm_test::SimLine {
     set_link_profile(LinkProfile::shared);
     SimLine::TearDown();
   }
-  // Seconds that one silent attempt of `command` waits.
-  double silent_wait(const std::string& command, float t) {
-    line.add_fault(fault(FaultKind::silent, command));
-    QElapsedTimer clock;
-    clock.start();
-    transact(command, t, 0, "A");
-    line.clear_faults();
-    return static_cast<double>(clock.elapsed()) / 1000.0;
+  // Milliseconds that one silent attempt waits, on a clock that moves one
+  // millisecond each time the wait reads it (so the load of the machine
+  // cannot stretch it).
+  uint32_t silent_wait_ms(const std::function<void()>& attempt) {
+    uint32_t now = 0;
+    platform::set_clock_hook([&now] { return ++now; });
+    attempt();
+    platform::set_clock_hook(nullptr);
+    return now;
   }
 };
 
 TEST_F(OlderProfile, WaitsHaveNoFloor) {
   ASSERT_TRUE(set_baud("115200"));
   open_link();
-  EXPECT_NEAR(silent_wait("HL1", 0.2f), 0.067, 0.025);
+  line.add_fault(fault(FaultKind::silent, "HL1"));
+  auto attempt = [] { transact("HL1", 0.2f, 0, "A"); };
+  EXPECT_NEAR(silent_wait_ms(attempt), 67, 2);  // 0.2 s x 38400 / 115200
   set_link_profile(LinkProfile::shared);
-  EXPECT_NEAR(silent_wait("HL1", 0.2f), 0.1, 0.025);
+  EXPECT_NEAR(silent_wait_ms(attempt), 100, 2);  // the shared floor
 }
 
 TEST_F(OlderProfile, IdentityWaitsHalfASecondStretched) {
   ASSERT_TRUE(set_baud("9600"));
   open_link();
   line.add_fault(fault(FaultKind::silent, "VR"));
-  QElapsedTimer clock;
-  clock.start();
-  EXPECT_FALSE(identify_instrument());
-  EXPECT_NEAR(static_cast<double>(clock.elapsed()) / 1000.0, 2.0, 0.15);
+  auto attempt = [] { EXPECT_FALSE(identify_instrument()); };
+  EXPECT_NEAR(silent_wait_ms(attempt), 2000, 2);  // 0.5 s x 4
   set_link_profile(LinkProfile::shared);
-  clock.restart();
-  EXPECT_FALSE(identify_instrument());
-  EXPECT_NEAR(static_cast<double>(clock.elapsed()) / 1000.0, 0.16, 0.05);
+  EXPECT_NEAR(silent_wait_ms(attempt), 160, 2);  // 0.04 s x 4
 }
 
 TEST_F(OlderProfile, KnowsNoEditionA) {
