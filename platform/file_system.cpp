@@ -20,6 +20,11 @@ mode_t replacement_mode(const std::string& path) {
   return 0666 & ~mask;
 }
 
+OpenStreamHook& open_hook() {
+  static OpenStreamHook hook;
+  return hook;
+}
+
 }  // namespace
 
 bool is_folder(const std::string& path) {
@@ -59,5 +64,12 @@ int create_exclusive(const std::string& path) {
   ::close(fd);
   return 0;
 }
+
+std::FILE* open_stream(const std::string& path, const char* flags) {
+  if (auto& hook = open_hook()) return hook(path, flags);
+  return std::fopen(path.c_str(), flags);
+}
+
+void set_open_stream_hook(OpenStreamHook hook) { open_hook() = std::move(hook); }
 
 }  // namespace platform
