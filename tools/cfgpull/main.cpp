@@ -2,6 +2,7 @@
 // this same source with ZELM_CFG_DIRECTION=upload and sends a file to it.
 #include <QApplication>
 
+#include "library/form.h"
 #include "tools/cfgpull/frm_zelm.h"
 
 #ifndef ZELM_CFG_DIRECTION
@@ -10,7 +11,7 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setStyle("Fusion");
+  library::init_application_style();
   QApplication::setQuitOnLastWindowClosed(false);
   return tools::cfgpull::run(tools::cfgpull::Direction::ZELM_CFG_DIRECTION);
 }
