@@ -108,6 +108,7 @@ class Stepper : public zelm_test::InstrumentFixture {
 
   std::unique_ptr<frm_outsweep> window_;
   std::deque<std::function<void(frm_outsweep&)>> actions_;
+  QTimer again_;
 };
 
 TEST_F(Stepper, SetsUpStepsTheLevelsAndRestoresEverything) {
@@ -158,12 +159,21 @@ TEST_F(Stepper, KeypadAndBack) {
   EXPECT_NE(std::find(sent.begin(), sent.end(), "ACC3A5"), sent.end()) << "levels work after the keypad";
 }
 
+// The close box while idle is Exit; pressed again during the restore, it
+// does not start a second one.
 TEST_F(Stepper, TheCloseBoxWhileIdleRestoresLikeExit) {
   ScriptedMessages notes;
   expect_notes(notes);
-  then([](frm_outsweep& w) { w.close(); });
+  then([this](frm_outsweep& w) {
+    w.close();
+    QObject::connect(&again_, &QTimer::timeout, &w, [&w] { w.close(); });
+    again_.start(10);
+  });
   EXPECT_EQ(run(), 0);
+  again_.stop();
   EXPECT_EQ(received().back(), "ARSA");
+  const std::vector<std::string> sent = received();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "ARSA"), 1);
   EXPECT_TRUE(temp_files().empty());
 }
 
