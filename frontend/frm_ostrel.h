@@ -23,6 +23,7 @@
 
 #include "frontend/channel_trace.h"
 #include "frontend/graph.h"
+#include "frontend/main_rules.h"
 #include "library/canvas.h"
 #include "library/form.h"
 #include "library/shapes.h"
@@ -32,14 +33,6 @@ class QAction;
 class QMenu;
 
 namespace ostrel {
-
-// The modes of `set_polling`.
-enum polling_mode : int16_t {
-  polling_resume = 0,
-  polling_pause = 1,
-  polling_restore = 2,
-  polling_save_and_pause = 3,
-};
 
 // The loop's bookkeeping.
 struct loop_state_record {

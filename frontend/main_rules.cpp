@@ -13,16 +13,16 @@ namespace ostrel {
 
 bool pause_protocol::apply(int16_t mode) {
   switch (mode) {
-    case 0:  // polling_resume
+    case polling_resume:
       polling = true;
       return false;
-    case 1:  // polling_pause
+    case polling_pause:
       polling = false;
       return true;
-    case 2:  // polling_restore
+    case polling_restore:
       if (depth > 0) polling = stack[static_cast<size_t>(--depth)];
       return false;
-    case 3:  // polling_save_and_pause
+    case polling_save_and_pause:
       if (depth < kPauseStackSize) stack[static_cast<size_t>(depth++)] = polling;
       polling = false;
       return true;

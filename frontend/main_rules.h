@@ -14,6 +14,14 @@ namespace ostrel {
 
 // ---- The pause protocol -------------------------------------------------
 
+// The modes of `set_polling`.
+enum polling_mode : int16_t {
+  polling_resume = 0,
+  polling_pause = 1,
+  polling_restore = 2,
+  polling_save_and_pause = 3,
+};
+
 inline constexpr int16_t kPauseStackSize = 11;
 
 // The polling flag and the stack of saved flags. `apply` carries out one
