@@ -169,7 +169,8 @@ bool frm_ostrel::write_csv_row(const std::string& seconds, const std::vector<std
     next_save_ms = t2;
     return false;
   }
-  if (!event_save) {
+  // A save rate of 0 (or less) writes a row every cycle, however fast.
+  if (!event_save && save_interval_ms > 0) {
     if (next_save_ms >= t2) return false;
     next_save_ms += save_interval_ms;
     if (next_save_ms < t2) next_save_ms = t2 + save_interval_ms;
