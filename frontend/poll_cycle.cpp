@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMenuBar>
 
 #include "frontend/frm_ostrel.h"
 #include "frontend/main_rules.h"
@@ -261,6 +262,7 @@ void frm_ostrel::build_channel_displays() {
   cmb_displayed_type->clear();
   for (const display_kind_entry& kind : display_kind)
     cmb_displayed_type->addItem(QString::fromLatin1(kind.name + " Data is Displayed"));
+  menu_bar()->raise();  // the frame's bar stays above the controls made here
 }
 
 void frm_ostrel::refresh_channels() {
