@@ -179,7 +179,9 @@ TEST_F(MainWindow, OverloadLampsAndLogicBoxes) {
   EXPECT_EQ(io_box(7), library::bgr_colour(kRed));
   for (int bit : {1, 6, 8, 12, 15}) EXPECT_EQ(io_box(bit), background()) << bit;
   // The Max display shows the channel's value whatever its status.
-  w->display_type = 1;
+  w->cmb_displayed_type->setCurrentIndex(1);
+  EXPECT_EQ(w->display_type, 1);
+  EXPECT_EQ(library::get_setting("Ostrel", "Graphing Settings", "Data Type", ""), "1");
   line.unit('A').set_reading_text(2, "");
   display_cycle();
   EXPECT_NE(label(1), "Overload");
@@ -387,6 +389,11 @@ TEST_F(MainWindow, LockedEditMenusLoadNoConfiguration) {
   EXPECT_NE(messages.shown()[0].prompt.find(file), std::string::npos);
   EXPECT_EQ(current_config_file, "");
   EXPECT_EQ(library::get_setting("Ostrel", "Graphing Settings", "Label", "none"), "none");
+  EXPECT_TRUE(w->mn_edit[16]->isChecked());  // "Lock Edit Menus..."
+  display_cycle();
+  EXPECT_FALSE(w->mn_file[0]->isEnabled());
+  EXPECT_FALSE(w->mn_edit[19]->isEnabled());
+  EXPECT_TRUE(w->mn_file[3]->isEnabled());
 }
 
 TEST_F(MainWindow, FailedUploadLeavesNoCurrentFile) {
@@ -435,6 +442,30 @@ TEST_F(MainWindow, ChannelSlotWithoutModuleIsHidden) {
   for (int entry : {2, 6, 10}) EXPECT_FALSE(w->mn_edit[static_cast<size_t>(entry)]->isVisible()) << entry;
   EXPECT_TRUE(w->lb_data_data[0]->isVisible());
   EXPECT_NE(w->lb_show_limits->text().toStdString().find("1H:9000"), std::string::npos);
+}
+
+TEST_F(MainWindow, PauseWaitsForTheRunningCycleAndGivesUp) {
+  start();
+  w->cycle_busy = true;  // a cycle that never ends
+  zelm_test::ScriptedBoxes boxes;
+  boxes.answer("Unable to halt graphing", platform::kOk);
+  zelm_test::EndProgramTrap trap;
+  EXPECT_THROW(w->set_polling(polling_pause), zelm_test::ProgramEnded);
+  EXPECT_EQ(boxes.pending(), 0u);
+  w->cycle_busy = false;
+}
+
+TEST_F(MainWindow, AnalogOutputsAdjustedWhenAsked) {
+  line.unit('A').set_rs_delay_ms(50);
+  start();
+  analog_adjust_pending = true;
+  line.clear_trace();
+  w->adjust_analog_outputs(false);
+  EXPECT_TRUE(received().empty());
+  EXPECT_TRUE(analog_adjust_pending);
+  w->adjust_analog_outputs(true);
+  EXPECT_EQ(received(), (std::vector<std::string>{"ARS"}));
+  EXPECT_FALSE(analog_adjust_pending);
 }
 
 TEST_F(MainWindow, EditingIsRefusedWhileSaving) {
