@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "library/colour.h"
 #include "library/layout_kit.h"
 
 namespace ostrel {
@@ -131,6 +132,8 @@ frm_ostrel::frm_ostrel(QWidget* owner) : library::Form(owner), graph(*this) {
   library::set_font(this, "MS Sans Serif", 9.75, 0);
   create_menus();
   create_controls();
+  connect_controls();
+  window_colour = library::colour_bgr(library::back_colour(this));
   library::set_width(this, kDesignWidth + library::width(this) - library::scale_width(this));
   library::set_height(this, kDesignHeight + library::height(this) - library::scale_height(this));
 }
@@ -156,6 +159,7 @@ void frm_ostrel::create_controls() {
   place(btn_save, {1140, 0, 1035, 315});
   cb_halt_saving = captioned(new QCheckBox(this), "Ha&lt Saving");
   place(cb_halt_saving, {1200, 360, 1455, 240});
+  cb_halt_saving->setEnabled(false);  // enabled while continuous saving runs
 
   btn_key.assign(6, nullptr);
   struct key_design {
@@ -238,27 +242,12 @@ void frm_ostrel::create_controls() {
   tmr_graphing->setSingleShot(true);
 }
 
-void frm_ostrel::form_load() {}
-bool frm_ostrel::close_requested() { return true; }
-
-void frm_ostrel::form_load_main() {}
-void frm_ostrel::acquisition_loop() {}
-void frm_ostrel::wait_cycle_idle() {}
-void frm_ostrel::set_polling(int16_t) {}
-void frm_ostrel::update_caption() {}
-void frm_ostrel::adjust_analog_outputs(bool) {}
-void frm_ostrel::shut_down() {}
-void frm_ostrel::poll_cycle() {}
-void frm_ostrel::build_channel_displays() {}
-void frm_ostrel::refresh_channels() {}
-void frm_ostrel::read_channel_scales() {}
-void frm_ostrel::update_menu_enabling() {}
-bool frm_ostrel::check_edit_allowed() { return false; }
-bool frm_ostrel::open_data_file(bool) { return true; }
-void frm_ostrel::close_data_file() {}
-void frm_ostrel::save_clicked() {}
-void frm_ostrel::halt_saving_clicked() {}
-void frm_ostrel::label_changed() {}
-void frm_ostrel::displayed_type_clicked() {}
+void frm_ostrel::connect_controls() {
+  connect(tmr_graphing, &QTimer::timeout, this, &frm_ostrel::acquisition_loop);
+  connect(btn_save, &QPushButton::clicked, this, &frm_ostrel::save_clicked);
+  connect(cb_halt_saving, &QCheckBox::toggled, this, &frm_ostrel::halt_saving_clicked);
+  connect(txt_label, &QLineEdit::textChanged, this, &frm_ostrel::label_changed);
+  connect(cmb_displayed_type, &QComboBox::currentIndexChanged, this, &frm_ostrel::displayed_type_clicked);
+}
 
 }  // namespace ostrel

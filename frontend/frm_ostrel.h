@@ -16,12 +16,14 @@
 #include <QLabel>
 #include <QTimer>
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "frontend/channel_trace.h"
 #include "frontend/graph.h"
+#include "frontend/main_rules.h"
 #include "library/canvas.h"
 #include "library/form.h"
 #include "library/shapes.h"
@@ -31,14 +33,6 @@ class QAction;
 class QMenu;
 
 namespace ostrel {
-
-// The modes of `set_polling`.
-enum polling_mode : int16_t {
-  polling_resume = 0,
-  polling_pause = 1,
-  polling_restore = 2,
-  polling_save_and_pause = 3,
-};
 
 // The loop's bookkeeping.
 struct loop_state_record {
@@ -167,6 +161,14 @@ class frm_ostrel : public library::Form {
   // ---- CSV data saving -------------------------------------------------
   bool open_data_file(bool ask);
   void close_data_file();
+  // The Save button and the Halt Saving box.
+  void save_clicked();
+  void halt_saving_clicked();
+
+  // ---- Provided by the configuration transfer window --------------------
+  // Downloads (`upload` false) or uploads the configuration; an empty file
+  // name makes the window ask for one.
+  void transfer_configuration(bool upload, const std::string& file);
 
  protected:
   void form_load() override;
@@ -175,10 +177,32 @@ class frm_ostrel : public library::Form {
  private:
   void create_controls();
   void create_menus();
-  void save_clicked();
-  void halt_saving_clicked();
+  void connect_controls();
   void label_changed();
   void displayed_type_clicked();
+
+  // Start-up steps.
+  void check_folders();
+  void load_command_line_configuration();
+  void select_x_axis_entry(int index);
+  void demo_step();
+
+  // Poll-cycle steps.
+  void link_lost();
+  void logic_io_trigger();
+  bool write_csv_row(const std::string& seconds, const std::vector<std::string>& parts);
+  void show_display(const std::string& seconds, const std::string& st0, const std::string& display,
+                    const std::string& dn);
+  void show_channel(int i, const std::string& field, const std::string* dn, const std::string& status_field);
+  void show_io_boxes();
+  std::string io_reply();
+  void set_label(QLabel* label, const std::string& text);
+  void set_caption(const std::string& text);
+
+  std::optional<int> demo_seconds_;
+  double demo_end_ms_ = 0;
+  int32_t io_word_ = 0;        // the IO word of this cycle's logic-I/O trigger
+  bool io_word_good_ = false;  // the trigger read a good word this cycle
 };
 
 }  // namespace ostrel
