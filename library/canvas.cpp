@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "library/layout_kit.h"
 
@@ -153,17 +154,33 @@ void Canvas::fill_box(double x1, double y1, double x2, double y2, const QColor& 
 
 void Canvas::hairline(double x1, double y1, double x2, double y2, const QColor& colour) {
   if (image_.isNull()) return;
-  QPoint a = pixel_of(x1, y1);
-  QPoint b = pixel_of(x2, y2);
-  QRect bounds = QRect(a, b).normalized();
+  const QPoint a = pixel_of(x1, y1);
+  const QPoint b = pixel_of(x2, y2);
+  // The pixels from a up to, not including, b (a alone when they meet).
+  auto span = [](int from, int to) {
+    if (from == to) return std::pair{from, from};
+    return from < to ? std::pair{from, to - 1} : std::pair{to + 1, from};
+  };
+  QRect straight;
+  if (a.x() == b.x()) {
+    auto [top, bottom] = span(a.y(), b.y());
+    straight = QRect(QPoint(a.x(), top), QPoint(a.x(), bottom));
+  } else if (a.y() == b.y()) {
+    auto [left, right] = span(a.x(), b.x());
+    straight = QRect(QPoint(left, a.y()), QPoint(right, a.y()));
+  }
+  const QRect bounds = straight.isNull() ? QRect(a, b).normalized() : straight;
   if (!bounds.intersects(image_.rect())) return;
+  const QColor ink_colour = invert_ ? QColor(Qt::white) : ink(colour);
   paint([&](QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing, false);
     if (invert_) p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    p.setPen(QPen(invert_ ? QColor(Qt::white) : ink(colour), 0));
-    if (a == b) {
-      p.drawPoint(a);
+    if (!straight.isNull()) {
+      p.fillRect(straight & image_.rect(), ink_colour);
     } else {
+      QPen pen(ink_colour, 0);
+      pen.setCapStyle(Qt::FlatCap);
+      p.setPen(pen);
       p.drawLine(a, b);
     }
   });

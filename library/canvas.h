@@ -72,7 +72,10 @@ class Canvas {
   // including, the pixel of the second, and at least one pixel each way (so
   // a box from (x, y) to (x, y) is the pixel at (x, y)).
   void fill_box(double x1, double y1, double x2, double y2, const QColor& colour);
-  // A line one pixel wide between the pixels of its ends, both included.
+  // A line one pixel wide from the pixel of its first end up to, not
+  // including, the pixel of its second (the first alone when they meet), so
+  // that lines drawn end to end, or dashes of an inverting grid, meet
+  // without a pixel drawn twice.
   void hairline(double x1, double y1, double x2, double y2, const QColor& colour);
   // The pixel that a point lies in.
   QPoint pixel_of(double x, double y) const;
