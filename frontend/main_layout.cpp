@@ -122,8 +122,10 @@ void place_limit_boxes(frm_ostrel& w, int plotted) {
         library::set_top(lower, pic_bottom - (plotted - j) * height(lower));
       }
     }
+    // The X channel's boxes are under the graph: the others stack as if it
+    // were not plotted.
     const channel_trace& c = w.channels[n];
-    if (c.present && c.plot) ++j;
+    if (c.present && c.plot && static_cast<int>(n) != w.x_axis_channel) ++j;
   }
 }
 
