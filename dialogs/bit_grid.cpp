@@ -20,7 +20,9 @@ std::string column_number(int column) { return std::to_string(column % kGroupCol
 
 void BitGrid::build(QWidget* parent, int rows, bool enabled, const std::function<void(int)>& clicked) {
   for (int r = rows_built(); r < rows; ++r) {
-    row_labels.push_back(new QLabel(parent));
+    auto* label = new QLabel(parent);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);  // level with the row's buttons
+    row_labels.push_back(label);
     for (int c = 0; c < columns_; ++c) {
       auto* b = new library::CommandButton(parent);
       b->setAutoDefault(false);

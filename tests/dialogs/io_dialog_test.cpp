@@ -55,6 +55,7 @@ TEST_F(LogicIo, RowsInUseFollowTheModuleAndOnlyThoseAreReadAndWritten) {
         EXPECT_EQ(w.btn_ia[static_cast<size_t>(r * 16 + 15)]->isVisible(), r < c.rows) << c.channel << " row " << r;
       }
       for (QLabel* label : w.lb_oe) EXPECT_TRUE(label->isVisible());
+      EXPECT_GE(library::width(&w), library::caption_width(&w)) << c.caption;
       mark_sent();
       w.btn_ia[static_cast<size_t>((c.rows - 1) * 16)]->click();  // the last row in use
       w.btn_oe[9 * 12 + 11]->click();
@@ -121,6 +122,7 @@ TEST_F(LogicIo, LayoutByItsTwipsConstants) {
                 px);
     EXPECT_NEAR(library::left(w.fr_output_events), library::left(w.fr_input_actions), px);
     const double output_right = library::left(w.fr_output_events) + library::width(w.fr_output_events);
+    // A calculated channel's caption is narrower than the window.
     EXPECT_NEAR(library::scale_width(&w), output_right + library::width(w.btn_exit) + 2 * m, px);
     EXPECT_NEAR(library::scale_height(&w),
                 library::top(w.fr_output_events) + library::height(w.fr_output_events) + m, px);
