@@ -18,6 +18,14 @@ double column_left(const GridPlan& plan, int column) {
 
 std::string column_number(int column) { return std::to_string(column % kGroupColumns + 1); }
 
+double row_label_width(std::initializer_list<const BitGrid*> grids) {
+  double widest = 0;
+  for (const BitGrid* grid : grids)
+    for (const QLabel* label : grid->row_labels)
+      widest = std::max(widest, library::text_width(label->font(), label->text().toLatin1().toStdString()));
+  return widest + library::layout_margin();
+}
+
 void BitGrid::build(QWidget* parent, int rows, bool enabled, const std::function<void(int)>& clicked) {
   for (int r = rows_built(); r < rows; ++r) {
     auto* label = new QLabel(parent);

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ inline constexpr double kGroupGap = 120;   // a further gap before columns 6 and
 inline constexpr int kGroupColumns = 6;
 inline constexpr double kHeadingHeight = 240;
 inline constexpr double kNumberHeight = 240;
+// Where a dialog's grids start inside their frames: the row labels' left
+// edge, and the first row below the frame's caption and the headings.
+inline constexpr double kGridLabelLeft = 120;
+inline constexpr double kGridFirstTop = 540;
 
 // A heading over a group of columns.
 struct GridHeading {
@@ -53,6 +58,11 @@ double row_top(const GridPlan& plan, int row);
 double column_left(const GridPlan& plan, int column);
 // The number under column c: (c mod 6) + 1.
 std::string column_number(int column);
+
+class BitGrid;
+// A width for the row labels of `grids` that holds the widest of their
+// captions, and one layout margin.
+double row_label_width(std::initializer_list<const BitGrid*> grids);
 
 class BitGrid {
  public:

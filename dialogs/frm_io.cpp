@@ -16,8 +16,6 @@ namespace ia = zlink::input_action_row;
 namespace oe = zlink::output_event_row;
 
 // Places inside the frames, in twips.
-constexpr double kLabelLeft = 120;
-constexpr double kFirstTop = 540;  // below the frame's caption and the headings
 constexpr double kLabelHeight = 300;
 constexpr double kRowStep = 300;
 constexpr double kButtonGap = 120;
@@ -29,8 +27,8 @@ const std::vector<GridHeading> kInputHeadings = {
 const std::vector<GridHeading> kOutputHeadings = {{"Logic Outputs", 0, 0, 1440}, {"Internal Matrix", 6, 0, 1440}};
 
 GridPlan plan(double label_width, const std::vector<GridHeading>& headings) {
-  return {.label_left = kLabelLeft,
-          .first_top = kFirstTop,
+  return {.label_left = kGridLabelLeft,
+          .first_top = kGridFirstTop,
           .label_width = label_width,
           .label_height = kLabelHeight,
           .row_step = kRowStep,
@@ -70,11 +68,7 @@ void frm_io::build_grids() {
     lb_oe[r]->setText(oe::kEventNames[r]);
     lb_oe[r + 1]->setText("Not " + lb_oe[r]->text());
   }
-  double label_width = 0;
-  for (const std::vector<QLabel*>* labels : {&lb_ia, &lb_oe})
-    for (QLabel* label : *labels)
-      label_width = std::max(label_width, library::text_width(label->font(), label->text().toLatin1().toStdString()));
-  label_width += library::layout_margin();
+  const double label_width = row_label_width({&ia_, &oe_});
   ia_.lay_out(plan(label_width, kInputHeadings), input_rows_);
   oe_.lay_out(plan(label_width, kOutputHeadings), oe::kRows);
 }

@@ -1,6 +1,5 @@
 #include "dialogs/frm_patt.h"
 
-#include <algorithm>
 #include <string>
 
 #include "library/hexstr.h"
@@ -16,8 +15,6 @@ namespace {
 namespace pw = zlink::pattern_word;
 
 // Places inside the frames, in twips.
-constexpr double kLabelLeft = 120;
-constexpr double kFirstTop = 540;  // below the frame's caption and the headings
 constexpr double kLabelHeight = 240;
 constexpr double kDefinitionStep = 300;
 constexpr double kOutputStep = 240;
@@ -30,8 +27,8 @@ const std::vector<GridHeading> kDefinitionHeadings = {
 const std::vector<GridHeading> kOutputHeadings = {{"Logic Outputs", 0, 0, 1440}, {"Internal Matrix", 6, 0, 1440}};
 
 GridPlan plan(double label_width, double row_step, double pair_gap, const std::vector<GridHeading>& headings) {
-  return {.label_left = kLabelLeft,
-          .first_top = kFirstTop,
+  return {.label_left = kGridLabelLeft,
+          .first_top = kGridFirstTop,
           .label_width = label_width,
           .label_height = kLabelHeight,
           .row_step = row_step,
@@ -75,11 +72,7 @@ void frm_patt::build_grids() {
   pd_.build(fr_pd, patterns_, edits_unlocked(), [this](int i) { definition_clicked(i); });
   po_.build(fr_po, 2 * patterns_, edits_unlocked(), [this](int i) { output_clicked(i); });
   set_captions();
-  double label_width = 0;
-  for (const std::vector<QLabel*>* labels : {&lb_pd, &lb_po})
-    for (QLabel* label : *labels)
-      label_width = std::max(label_width, library::text_width(label->font(), label->text().toLatin1().toStdString()));
-  label_width += library::layout_margin();
+  const double label_width = row_label_width({&pd_, &po_});
   pd_.lay_out(plan(label_width, kDefinitionStep, 0, kDefinitionHeadings), patterns_);
   po_.lay_out(plan(label_width, kOutputStep, kPairGap, kOutputHeadings), 2 * patterns_);
 }

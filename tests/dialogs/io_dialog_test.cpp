@@ -6,12 +6,14 @@
 #include "library/colour.h"
 #include "library/layout_kit.h"
 #include "tests/dialogs/dialog_fixture.h"
+#include "tests/dialogs/io_grid_support.h"
 #include "tests/support/scripted_boxes.h"
 
 namespace dialogs {
 namespace {
 
 using Lines = std::vector<std::string>;
+using zelm_test::next_tab;
 using zelm_test::ScriptedBoxes;
 
 const QColor kRed(255, 0, 0);
@@ -21,14 +23,6 @@ Lines reads(int channel, int input_rows) {
   for (int r = 0; r < input_rows; ++r) lines.push_back("IA" + std::to_string(channel) + char('A' + r));
   for (int r = 0; r < 10; ++r) lines.push_back("OE" + std::to_string(channel) + char('A' + r));
   return lines;
-}
-
-// The control that Tab moves to from `w`.
-QWidget* next_tab(QWidget* w) {
-  QWidget* next = w->nextInFocusChain();
-  while (next != w && !((next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled()))
-    next = next->nextInFocusChain();
-  return next;
 }
 
 class LogicIo : public zelm_test::DialogFixture {

@@ -6,12 +6,14 @@
 #include "library/layout_kit.h"
 #include "link/connection.h"
 #include "tests/dialogs/dialog_fixture.h"
+#include "tests/dialogs/io_grid_support.h"
 #include "tests/support/scripted_boxes.h"
 
 namespace dialogs {
 namespace {
 
 using Lines = std::vector<std::string>;
+using zelm_test::next_tab;
 using zelm_test::ScriptedBoxes;
 
 const QColor kRed(255, 0, 0), kGreen(0, 255, 0);
@@ -21,14 +23,6 @@ Lines pattern_keys(int words, const std::string& value = "") {
   Lines keys;
   for (int i = 0; i < words; ++i) keys.push_back(std::string("SP") + char('A' + i) + value);
   return keys;
-}
-
-// The control that Tab moves to from `w`.
-QWidget* next_tab(QWidget* w) {
-  QWidget* next = w->nextInFocusChain();
-  while (next != w && !((next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled()))
-    next = next->nextInFocusChain();
-  return next;
 }
 
 class Patterns : public zelm_test::DialogFixture {

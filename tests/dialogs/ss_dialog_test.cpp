@@ -1,16 +1,13 @@
 // The system options dialog against the simulator.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "dialogs/frm_ss.h"
 #include "library/colour.h"
-#include "library/fingerprint.h"
 #include "library/layout_kit.h"
-#include "library/settings.h"
 #include "link/command_set.h"
 #include "tests/dialogs/dialog_fixture.h"
 #include "tests/support/scripted_boxes.h"
+#include "tests/support/technician_code.h"
 
 namespace dialogs {
 namespace {
@@ -18,13 +15,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // Technician code 0: level 31, bit 0 among them.
-void technician_bit0() {
-  std::istringstream in(library::tech_code_fingerprints());
-  std::string fp;
-  in >> fp;
-  library::save_setting("QEL-Shared", "Settings", "Tech Mode", fp);
-  zlink::load_tech_mode();
-}
+void technician_bit0() { zelm_test::use_technician_code(0); }
 
 class SystemOptions : public zelm_test::DialogFixture {
  protected:

@@ -1,29 +1,22 @@
 // The channel setup dialogs: system options, channel logic I/O and system
 // patterns, each against the simulated unit "A" (RONK, WEPI, CALC).
-#include <sstream>
+#include <string>
 
 #include "dialogs/frm_io.h"
 #include "dialogs/frm_patt.h"
 #include "dialogs/frm_ss.h"
-#include "library/fingerprint.h"
-#include "library/settings.h"
 #include "link/connection.h"
 #include "link/passwordzelm.h"
 #include "link/technician.h"
 #include "tests/screenshots/camera.h"
+#include "tests/support/technician_code.h"
 
 namespace {
 
 using zelm_shots::Camera;
 
 // Level bits 0 to 4 (the first technician code).
-void technician_mode_on() {
-  std::istringstream codes(library::tech_code_fingerprints());
-  std::string fingerprint;
-  codes >> fingerprint;
-  library::save_setting("QEL-Shared", "Settings", "Tech Mode", fingerprint);
-  zlink::load_tech_mode();
-}
+void technician_mode_on() { zelm_test::use_technician_code(0); }
 
 void lock_edit_menus() { zlink::save_lock_state(false, zlink::stored_password_fingerprint()); }
 
