@@ -113,8 +113,7 @@ void frm_patt::set_tab_order() {
 }
 
 void frm_patt::show_patterns() {
-  for (int r = 0; r < 2 * patterns_; ++r)
-    po_.show_word(r, words_[word_index(r / 2, pw::kOutputsMatched + r % 2)]);
+  for (int r = 0; r < 2 * patterns_; ++r) po_.show_word(r, words_[word_index(r / 2, pw::kOutputsMatched + r % 2)]);
   for (int k = 0; k < patterns_; ++k) {
     std::string states;
     for (int c = 0; c < pd_.columns(); ++c)

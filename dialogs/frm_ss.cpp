@@ -56,10 +56,22 @@ struct Field {
 const std::array<Field, 3> kFields = {{
     {"Power Up Data",
      {"Current data", "Max data", "Min data", "Spread data", "Held data", "Tare data"},
-     ss::kPowerUpData, 240, 300, 180, 540, 3015, 1500},
+     ss::kPowerUpData,
+     240,
+     300,
+     180,
+     540,
+     3015,
+     1500},
     {"Power Up View",
      {ss::kViewNames.begin(), ss::kViewNames.end()},
-     ss::kPowerUpView, 3420, 360, 3420, 600, 3015, 1020},
+     ss::kPowerUpView,
+     3420,
+     360,
+     3420,
+     600,
+     3015,
+     1020},
     {"Power Up Channel", {"CH1", "CH2", "CH3"}, ss::kPowerUpChannel, 3420, 1860, 3420, 2100, 3015, 780},
 }};
 
@@ -158,7 +170,8 @@ void frm_ss::write_system_options() {
   int32_t word = 0;
   for (size_t i = 0; i < kPowerUpFlags.size(); ++i) word += library::value_if_checked(cb_pu[i], kPowerUpFlags[i].bit);
   for (size_t i = 0; i < kSystemFlags.size(); ++i) word += library::value_if_checked(cb_ss[i], kSystemFlags[i].bit);
-  for (size_t i = 0; i < kFields.size(); ++i) word += put_field_or_kept(selected_entry(ls_pu[i]), ss_read_, kFields[i].mask);
+  for (size_t i = 0; i < kFields.size(); ++i)
+    word += put_field_or_kept(selected_entry(ls_pu[i]), ss_read_, kFields[i].mask);
   write("SS" + library::to_hex(word & ~ss::kUnused, ss::kDigits));
   write("CT" + library::to_hex(contrast_, kContrastDigits));
 }

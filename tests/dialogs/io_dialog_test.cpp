@@ -68,12 +68,12 @@ TEST_F(LogicIo, LabelsHeadingsAndNumbers) {
   run(w, [&] {
     EXPECT_EQ(w.fr_input_actions->title(), "Input Actions");
     EXPECT_EQ(w.fr_output_events->title(), "Output Events");
-    const char* actions[] = {"Tare",         "Clear Tare",  "Hold",       "Clear Hold", "Reset Max/Mins",
-                             "Clear Latched Limits", "Check Limits", "Do Max/Mins", "Apply +CAL", "Apply -CAL",
-                             "Reset Counter"};
+    const char* actions[] = {"Tare",           "Clear Tare",           "Hold",         "Clear Hold",
+                             "Reset Max/Mins", "Clear Latched Limits", "Check Limits", "Do Max/Mins",
+                             "Apply +CAL",     "Apply -CAL",           "Reset Counter"};
     for (size_t r = 0; r < 11; ++r) EXPECT_EQ(w.lb_ia[r]->text(), actions[r]);
-    const char* events[] = {"High Limit", "Not High Limit", "In Limit", "Not In Limit", "Low Limit",
-                            "Not Low Limit", "At Max", "Not At Max", "At Min", "Not At Min"};
+    const char* events[] = {"High Limit",    "Not High Limit", "In Limit",   "Not In Limit", "Low Limit",
+                            "Not Low Limit", "At Max",         "Not At Max", "At Min",       "Not At Min"};
     for (size_t r = 0; r < 10; ++r) EXPECT_EQ(w.lb_oe[r]->text(), events[r]);
     ASSERT_EQ(w.lb_ia_top.size(), 3u);
     EXPECT_EQ(w.lb_ia_top[0]->text(), "Logic Outputs");
@@ -112,14 +112,14 @@ TEST_F(LogicIo, LayoutByItsTwipsConstants) {
     const double numbers_top = library::top(w.lb_ia[7]) + 300;
     EXPECT_NEAR(library::top(w.lb_ia_line_number[0]), numbers_top, px);
     EXPECT_NEAR(library::height(w.fr_input_actions), numbers_top + 360, px);
-    EXPECT_NEAR(library::top(w.fr_output_events), library::top(w.fr_input_actions) + library::height(w.fr_input_actions),
-                px);
+    EXPECT_NEAR(library::top(w.fr_output_events),
+                library::top(w.fr_input_actions) + library::height(w.fr_input_actions), px);
     EXPECT_NEAR(library::left(w.fr_output_events), library::left(w.fr_input_actions), px);
     const double output_right = library::left(w.fr_output_events) + library::width(w.fr_output_events);
     // A calculated channel's caption is narrower than the window.
     EXPECT_NEAR(library::scale_width(&w), output_right + library::width(w.btn_exit) + 2 * m, px);
-    EXPECT_NEAR(library::scale_height(&w),
-                library::top(w.fr_output_events) + library::height(w.fr_output_events) + m, px);
+    EXPECT_NEAR(library::scale_height(&w), library::top(w.fr_output_events) + library::height(w.fr_output_events) + m,
+                px);
     EXPECT_NEAR(library::top(w.btn_next), library::top(w.fr_output_events) + m, px);
     EXPECT_NEAR(library::top(w.btn_exit), library::top(w.btn_next) + library::height(w.btn_next), px);
     EXPECT_NEAR(library::left(w.btn_exit) + library::width(w.btn_exit), library::scale_width(&w) - m, px);

@@ -41,7 +41,7 @@ TEST_F(Patterns, CountFollowsTheVersionAsANumber) {
     const char* identity;
     const char* version;
     int patterns;
-  } cases[] = {{"Model Z32A v4.01", "4.01", 8}, {"Model Z32A v4.10", "4.1", 8}, {"Model Z32A v5.2", "5.2", 8},
+  } cases[] = {{"Model Z32A v4.01", "4.01", 8}, {"Model Z32A v4.10", "4.1", 8},   {"Model Z32A v5.2", "5.2", 8},
                {"Model Z32A v10.2", "10.2", 8}, {"Model Z32+ v3.05", "10.05", 8}, {"Model Z32A v4.00", "4", 3},
                {"Model Z32A v3.9", "3.9", 3}};
   for (const Case& c : cases) {
@@ -116,7 +116,7 @@ TEST_F(Patterns, ButtonsCycleTheirStatesAndExitWritesThem) {
         EXPECT_EQ(library::back_colour(d), s.colour) << s.caption;
       }
     }
-    d->click();  // "1"
+    d->click();                                    // "1"
     library::CommandButton* o = w.btn_po[12 + 2];  // not matched, bit 2
     o->click();
     EXPECT_EQ(o->text(), "1");

@@ -31,8 +31,8 @@ TEST(SystemOptionsGates, CompareTheVersionAsANumber) {
   struct Case {
     const char* version;
     bool state_machine, line_feed_end;
-  } cases[] = {{"4", false, false},   {"4.0", false, false}, {"4.01", true, false}, {"6.1", true, false},
-               {"6.11", true, true},  {"6.3", true, true},   {"10.2", true, true},  {"", false, false}};
+  } cases[] = {{"4", false, false},  {"4.0", false, false}, {"4.01", true, false}, {"6.1", true, false},
+               {"6.11", true, true}, {"6.3", true, true},   {"10.2", true, true},  {"", false, false}};
   for (const Case& c : cases) {
     EXPECT_EQ(zlink::version_above(c.version, zlink::gate::state_machine), c.state_machine) << c.version;
     EXPECT_EQ(zlink::version_above(c.version, zlink::gate::line_feed_end), c.line_feed_end) << c.version;
@@ -79,8 +79,8 @@ TEST_F(SystemOptions, ListsHoldTheirEntriesInOrder) {
     };
     EXPECT_EQ(texts(w.ls_pu[0]),
               (QStringList{"Current data", "Max data", "Min data", "Spread data", "Held data", "Tare data"}));
-    EXPECT_EQ(texts(w.ls_pu[1]), (QStringList{"2 Channel Display", "Limit Status Display", "I/O Status Display",
-                                              "1 Channel Display"}));
+    EXPECT_EQ(texts(w.ls_pu[1]),
+              (QStringList{"2 Channel Display", "Limit Status Display", "I/O Status Display", "1 Channel Display"}));
     EXPECT_EQ(texts(w.ls_pu[2]), (QStringList{"CH1", "CH2", "CH3"}));
     EXPECT_EQ(w.cb_ss[1]->text(), "&Max/Mins under I/O control ");
     EXPECT_EQ(w.fr_power_up->title(), "Power &Up Settings");
