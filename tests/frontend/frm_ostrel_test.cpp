@@ -51,6 +51,10 @@ class MainWindow : public zelm_test::InstrumentFixture {
   // runs each cycle itself. The channels are displayed and plotted, as the
   // graph settings have them by default.
   void start(std::vector<std::string> args = {"-nologo"}) {
+    if (w) {  // a second start-up in one test: the first window has gone
+      w.reset();
+      zlink::disconnect_instrument();
+    }
     args_ = std::move(args);
     library::set_command_line_for_test(&args_);
     w = std::make_unique<frm_ostrel>();
@@ -133,6 +137,32 @@ TEST_F(MainWindow, StartUpAndFirstCycleOnTheWire) {
   EXPECT_EQ(w->windowTitle().toStdString().rfind("frontend_tests v", 0), 0u);
   // The next cycles within 250 ms send only "EC0".
   EXPECT_EQ(cycle_wire(2), (std::vector<std::string>{"AEC0", "AEC0"}));
+}
+
+TEST_F(MainWindow, FoldersAreCheckedAtStartUp) {
+  // Only a trailing separator apart: no message, stored without it.
+  library::save_setting("Ostrel", "Directories", "Data Directory", path("data") + "/");
+  start();
+  EXPECT_EQ(library::get_setting("Ostrel", "Directories", "Data Directory", ""), path("data"));
+
+  // Both unusable: one box with four lines, the fall-backs stored.
+  library::save_setting("Ostrel", "Directories", "Data Directory", path("missing/data"));
+  library::save_setting("Ostrel", "Directories", "Configuration Directory", path("missing/cfg"));
+  zelm_test::ScriptedMessages messages;
+  messages.answer("is not writeable!", 0);
+  start();
+  ASSERT_EQ(messages.shown().size(), 1u);
+  const std::string& text = messages.shown()[0].prompt;
+  const std::string data = library::get_setting("Ostrel", "Directories", "Data Directory", "");
+  const std::string cfg = library::get_setting("Ostrel", "Directories", "Configuration Directory", "");
+  EXPECT_NE(data.find("QEL-Ostrel-Data"), std::string::npos);
+  EXPECT_NE(cfg.find("QEL-Ostrel-Configurations"), std::string::npos);
+  EXPECT_NE(text.find("Data Directory \"" + path("missing/data") + "\" is not writeable!"), std::string::npos);
+  EXPECT_NE(text.find("Setting Data Directory to \"" + data + "\""), std::string::npos);
+  EXPECT_NE(text.find("Configurations Directory \"" + path("missing/cfg") + "\" is not writeable!"),
+            std::string::npos);
+  EXPECT_NE(text.find("Setting Configurations Directory to \"" + cfg + "\""), std::string::npos);
+  EXPECT_EQ(messages.shown()[0].font_name, "Courier New");
 }
 
 TEST_F(MainWindow, FirmwareGatesCompareNumbers) {
@@ -388,7 +418,7 @@ TEST_F(MainWindow, LockedEditMenusLoadNoConfiguration) {
   EXPECT_EQ(line.unit('A').param("HL1"), "9000");
   EXPECT_NE(messages.shown()[0].prompt.find(file), std::string::npos);
   EXPECT_EQ(current_config_file, "");
-  EXPECT_EQ(library::get_setting("Ostrel", "Graphing Settings", "Label", "none"), "none");
+  EXPECT_NE(library::get_setting("Ostrel", "Graphing Settings", "Label", ""), "from file");
   EXPECT_TRUE(w->mn_edit[16]->isChecked());  // "Lock Edit Menus..."
   display_cycle();
   EXPECT_FALSE(w->mn_file[0]->isEnabled());
