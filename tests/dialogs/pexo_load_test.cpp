@@ -248,7 +248,8 @@ TEST_F(PexoLoad, FieldsCaptionsAndButtonsByModuleAndType) {
 }
 
 // Lists sized by their entries, rows below them one label height apart,
-// the buttons one margin below the last row and the window round them.
+// the buttons one margin below the last row and the window round them;
+// the tab order.
 TEST_F(PexoLoad, LayoutFollowsTheModule) {
   struct Case {
     const char* module;
@@ -262,6 +263,7 @@ TEST_F(PexoLoad, LayoutFollowsTheModule) {
   const double pixel = library::twips_per_pixel();
   for (const Case& c : cases) {
     channel_1(c.module, "00050000");
+    unit().set_param("CC1C", "-1");  // passes when the tabbing leaves it
     frm_pexo w;
     run(w, [&] {
       SCOPED_TRACE(c.module);
@@ -275,6 +277,18 @@ TEST_F(PexoLoad, LayoutFollowsTheModule) {
       EXPECT_NEAR(library::top(w.btn_exit), buttons, 2 * pixel);
       EXPECT_NEAR(library::top(w.btn_next), buttons, 2 * pixel);
       EXPECT_NEAR(library::scale_height(&w), buttons + 435 + 60, 3 * pixel);
+      // Tab order: "E&xit", the lists, "&Next Channel", the rows, the steps.
+      std::vector<QWidget*> order = {w.btn_exit, w.ls_list[0], w.ls_list[1], w.btn_next};
+      order.insert(order.end(), w.txt_value.begin(), w.txt_value.end());
+      order.insert(order.end(), w.btn_pexo_cal.begin(), w.btn_pexo_cal.end());
+      std::vector<QWidget*> shown;
+      for (QWidget* control : order)
+        if (control->isVisible()) shown.push_back(control);
+      w.btn_exit->setFocus(Qt::TabFocusReason);
+      for (size_t i = 1; i < shown.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), shown[i]) << i;
+      }
     });
   }
 }
