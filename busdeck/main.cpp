@@ -1,0 +1,14 @@
+// busdeck: the front end for several Model Zelm units on one RS-485 line.
+#include <QApplication>
+
+#include "busdeck/frm_485.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setStyle("Fusion");
+  QApplication::setQuitOnLastWindowClosed(false);
+  busdeck::frm_485 window;
+  window.setWindowState(Qt::WindowMaximized);
+  window.show_modeless();
+  return app.exec();
+}
