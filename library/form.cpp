@@ -1,10 +1,15 @@
 #include "library/form.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QPainter>
 #include <QShortcutEvent>
+
+#include "library/layout_kit.h"
 
 namespace library {
 
@@ -111,13 +116,39 @@ void Form::closeEvent(QCloseEvent* e) {
   if (close_requested()) unload();
 }
 
+QMenuBar* Form::menu_bar() {
+  if (menu_bar_) return menu_bar_;
+  menu_bar_ = new QMenuBar(this);
+  menu_bar_->setNativeMenuBar(false);
+  // The bar's height with a caption in it, fixed so that the client area does
+  // not move when menus come and go.
+  QAction* probe = menu_bar_->addAction("X");
+  int bar_height = menu_bar_->sizeHint().height();
+  menu_bar_->removeAction(probe);
+  delete probe;
+  menu_bar_->setFixedHeight(bar_height);
+  // Controls already placed keep their places in the client area.
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (child != menu_bar_ && !child->isWindow()) child->move(child->x(), child->y() + bar_height);
+  setProperty("menu_bar_height", bar_height);
+  place_menu_bar();
+  canvas_.resize(QSize(QWidget::width(), std::max(0, QWidget::height() - bar_height)));
+  menu_bar_->show();
+  return menu_bar_;
+}
+
+void Form::place_menu_bar() {
+  if (menu_bar_) menu_bar_->setGeometry(0, 0, QWidget::width(), menu_bar_->height());
+}
+
 void Form::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  canvas_.paint_on(p, QPoint(0, 0));
+  canvas_.paint_on(p, QPoint(0, client_top(this)));
 }
 
 void Form::resizeEvent(QResizeEvent* e) {
-  canvas_.resize(size());
+  canvas_.resize(QSize(QWidget::width(), std::max(0, QWidget::height() - client_top(this))));
+  place_menu_bar();
   QWidget::resizeEvent(e);
 }
 

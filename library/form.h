@@ -20,6 +20,7 @@
 #include "library/canvas.h"
 
 class QEventLoop;
+class QMenuBar;
 
 namespace library {
 
@@ -64,6 +65,11 @@ class Form : public QWidget {
   // The window's kept drawing, in twips unless a scale is set.
   Canvas& canvas() { return canvas_; }
 
+  // The window's menu bar, made on the first call. With it the client area
+  // (the twips of the controls, `scale_height`, the kept drawing) begins
+  // below the bar, as a menu bar belongs to a window's frame.
+  QMenuBar* menu_bar();
+
  protected:
   // Builds the window's content; runs before each showing of an unloaded window.
   virtual void form_load() {}
@@ -82,7 +88,10 @@ class Form : public QWidget {
   void load_if_needed();
   static void press(QAbstractButton* button);
 
+  void place_menu_bar();
+
   Canvas canvas_;
+  QMenuBar* menu_bar_ = nullptr;
   bool loaded_ = false;
   bool unloading_ = false;
   bool control_box_ = false;

@@ -48,29 +48,37 @@ void set_client_size(QWidget* w, QSize client) {
 }
 }  // namespace
 
+// Where a window's client area begins below its own top edge: the height of
+// its menu bar, when it has one (the bar is part of the window's frame on the
+// platform the layouts were made for).
+int client_top(const QWidget* w) { return w ? w->property("menu_bar_height").toInt() : 0; }
+static int parent_client_top(const QWidget* w) { return w->isWindow() ? 0 : client_top(w->parentWidget()); }
+
 double screen_width() { return pixels_to_twips(screen_rect().width()); }
 double screen_height() { return pixels_to_twips(screen_rect().height()); }
 
 // ---- Geometry ---------------------------------------------------------------
 
-double top(const QWidget* w) { return pixels_to_twips(w->isWindow() ? w->frameGeometry().y() : w->y()); }
+double top(const QWidget* w) {
+  return pixels_to_twips(w->isWindow() ? w->frameGeometry().y() : w->y() - parent_client_top(w));
+}
 double left(const QWidget* w) { return pixels_to_twips(w->isWindow() ? w->frameGeometry().x() : w->x()); }
 double height(const QWidget* w) { return pixels_to_twips(w->isWindow() ? w->frameGeometry().height() : w->height()); }
 double width(const QWidget* w) { return pixels_to_twips(w->isWindow() ? w->frameGeometry().width() : w->width()); }
 double scale_width(const QWidget* w) { return pixels_to_twips(w->width()); }
-double scale_height(const QWidget* w) { return pixels_to_twips(w->height()); }
+double scale_height(const QWidget* w) { return pixels_to_twips(w->height() - client_top(w)); }
 
 void set_top(QWidget* w, double twips) {
   int y = twips_to_pixels(twips);
   if (w->isWindow())
     w->move(w->frameGeometry().x(), y);  // move() places the frame of a window
   else
-    w->move(w->x(), y);
+    w->move(w->x(), y + parent_client_top(w));
 }
 
 void set_left(QWidget* w, double twips) {
   int x = twips_to_pixels(twips);
-  w->move(x, w->isWindow() ? w->frameGeometry().y() : w->y());
+  w->move(x, w->isWindow() ? w->frameGeometry().y() : w->y());  // keeps the client offset
 }
 
 void set_height(QWidget* w, double twips) {

@@ -50,6 +50,8 @@ void set_width(QWidget* w, double twips);
 // Client area of a window (or the inside of any widget).
 double scale_width(const QWidget* w);
 double scale_height(const QWidget* w);
+// Pixels between a window's top edge and its client area (its menu bar).
+int client_top(const QWidget* window);
 // Puts a window in the middle of the screen.
 void centre_on_screen(QWidget* window);
 

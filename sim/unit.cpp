@@ -245,6 +245,15 @@ std::string Unit::three(double (Unit::*pick)(int)) {
          format_fixed((this->*pick)(3), 4);
 }
 
+std::string Unit::current_readings() {
+  return reading_field(1) + "," + reading_field(2) + "," + reading_field(3);
+}
+
+std::string Unit::reading_field(int channel) {
+  const std::string& word = reading_text_[static_cast<size_t>(channel - 1)];
+  return word.empty() ? format_fixed(reading(channel), 4) : word;
+}
+
 std::int16_t Unit::raw_sample(int channel) {
   std::uniform_int_distribution<int> spread(-raw_noise_counts_, raw_noise_counts_);
   double raw = std::round(level_[static_cast<size_t>(channel - 1)] * 32000.0) + spread(noise_source_);
@@ -270,14 +279,14 @@ Reply Unit::on_identity(std::string_view rest, Clock::time_point) {
 
 Reply Unit::on_counter_data(std::string_view rest, Clock::time_point now) {
   if (rest != "0") return unknown_key();
-  return answer(to_hex(counter(now), 8) + "," + three(&Unit::reading));
+  return answer(to_hex(counter(now), 8) + "," + current_readings());
 }
 
 Reply Unit::on_current_data(std::string_view rest, Clock::time_point) {
-  if (rest == "0") return answer(three(&Unit::reading));
+  if (rest == "0") return answer(current_readings());
   int channel = channel_of(rest);
   if (channel == 0 || rest.size() != 1) return unknown_key();
-  return answer(format_fixed(reading(channel), 4));
+  return answer(reading_field(channel));
 }
 
 // Firmware up to 7.3 has no "T?": it shows test mode in the low digit of
@@ -546,6 +555,11 @@ void Unit::set_counter(std::uint32_t ticks, Clock::time_point now) {
 void Unit::set_status(int channel, std::uint8_t status) {
   std::lock_guard lock(mutex_);
   status_.at(static_cast<size_t>(channel - 1)) = status;
+}
+
+void Unit::set_reading_text(int channel, std::string text) {
+  std::lock_guard lock(mutex_);
+  reading_text_.at(static_cast<size_t>(channel - 1)) = std::move(text);
 }
 
 void Unit::set_inputs(std::uint16_t bits) {

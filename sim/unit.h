@@ -75,6 +75,10 @@ class Unit {
   void set_noise(double fraction_of_full_scale);  // 0 for steady readings
   void set_counter(std::uint32_t ticks, Clock::time_point now = Clock::now());
   void set_status(int channel, std::uint8_t status);
+  // A word (such as "OVLD") that stands in place of the channel's reading in
+  // "EC0", "DC0" and "DC<n>" until it is cleared with an empty text, as the
+  // instrument shows an overload.
+  void set_reading_text(int channel, std::string text);
   void set_inputs(std::uint16_t bits);  // logic inputs, io_word bits 12-15
   std::uint16_t io_override() const;
   bool test_mode() const;
@@ -125,6 +129,9 @@ class Unit {
   std::uint32_t counter(Clock::time_point now) const;
   // The three channels' values of one data type, comma-separated.
   std::string three(double (Unit::*pick)(int));
+  // The current reading as sent: the number, or the word set in its place.
+  std::string reading_field(int channel);
+  std::string current_readings();
   double spread(int channel);  // of the readings around the held value
   double maximum(int channel);
   double minimum(int channel);
@@ -175,6 +182,7 @@ class Unit {
   std::array<double, 3> tare_{};
   std::array<std::optional<double>, 3> held_;
   std::array<std::uint8_t, 3> status_{};
+  std::array<std::string, 3> reading_text_;
   std::uint16_t inputs_ = 0;
   std::uint16_t io_override_ = 0;
   bool test_mode_ = false;

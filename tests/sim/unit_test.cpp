@@ -198,6 +198,17 @@ TEST(SimUnit, LiveDataScaleWithFullScale) {
   EXPECT_EQ(ask(u, "DC2"), "5000.0000");
 }
 
+TEST(SimUnit, AnOverloadWordStandsInPlaceOfTheReadingUntilCleared) {
+  Unit u('A', sim::Edition::standard, {"RONK", "WEPI", "NONE"});
+  u.set_noise(0);
+  u.set_reading_text(2, "OVLD");
+  EXPECT_EQ(u.command("EC0").text.substr(9), "1.2345,OVLD,0.0000");
+  EXPECT_EQ(ask(u, "DC0"), "1.2345,OVLD,0.0000");
+  EXPECT_EQ(ask(u, "DC2"), "OVLD");
+  u.set_reading_text(2, "");
+  EXPECT_EQ(ask(u, "DC2"), "-0.0012");
+}
+
 TEST(SimUnit, StatusLogicBitsTestModeKeysAndDisplay) {
   Unit u('A');
   u.set_status(1, 0x0C);
