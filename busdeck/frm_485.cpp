@@ -7,6 +7,7 @@
 
 #include "busdeck/channel_table.h"
 #include "busdeck/unit_roster.h"
+#include "library/colour.h"
 #include "library/data_dir.h"
 #include "library/layout_kit.h"
 #include "library/splash.h"

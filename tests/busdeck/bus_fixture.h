@@ -1,0 +1,66 @@
+#pragma once
+// Several simulated units on one line (COM1), the link settings pointing at
+// it, a temporary home and settings store, no splash screen, and the
+// multi-unit front end's roster and channel table emptied.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "busdeck/frm_485.h"
+#include "sim/instrument.h"
+#include "tests/support/temp_env.h"
+
+namespace zelm_test {
+
+class BusFixture : public TempEnv {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Puts units with these IDs on the line and serves it.
+  void start_line(const std::string& ids);
+  // A fault of one unit for commands beginning with `key`.
+  static sim::Fault silent(char unit, const std::string& key, int count = -1);
+
+  // A value of "Ostrel" \ "Deck-bus".
+  static void store(const std::string& key, const std::string& value);
+  static std::string stored(const std::string& key);
+
+  // Loads the main window: the whole load sequence, polling started.
+  std::unique_ptr<busdeck::frm_485> open_window();
+  // Serves the event loop until `done` holds or `ms` have passed.
+  static bool run_until(const std::function<bool()>& done, int ms = 5000);
+  // The command lines the host sent since the trace was last cleared.
+  std::vector<std::string> received() const;
+
+  sim::Instrument line;
+
+ private:
+  std::vector<std::string> args_{"-nologo"};
+};
+
+// Acts on the first visible window of type W once it is shown (modally).
+template <class W>
+void when_shown(std::function<void(W*)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* window = dynamic_cast<W*>(w);
+      if (!window || !window->isVisible()) continue;
+      timer->stop();
+      timer->deleteLater();
+      act(window);
+      return;
+    }
+  });
+  timer->start();
+}
+
+}  // namespace zelm_test
