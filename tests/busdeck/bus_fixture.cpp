@@ -1,11 +1,13 @@
 #include "tests/busdeck/bus_fixture.h"
 
 #include <QElapsedTimer>
+#include <cmath>
 #include <cstdlib>
 
 #include "busdeck/channel_table.h"
 #include "busdeck/unit_roster.h"
 #include "library/data_dir.h"
+#include "library/numbers_dates.h"
 #include "library/program_info.h"
 #include "library/settings.h"
 #include "link/connection.h"
@@ -70,6 +72,23 @@ bool BusFixture::run_until(const std::function<bool()>& done, int ms) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
   return true;
+}
+
+void BusFixture::use_fake_clock() {
+  now = 0;
+  platform::set_clock_hook([this] { return now; });
+  // The program's clock counts the wraps it has seen; the fake clock's
+  // seconds are put on whole seconds of it, so that boundaries fall as in
+  // the test's numbers.
+  const double offset = library::clock_ms();
+  shift_ = static_cast<uint32_t>(std::fmod(1000 - std::fmod(offset, 1000), 1000));
+  base_ = offset + shift_;
+  set_clock(1000);
+}
+
+void BusFixture::cycle_at(busdeck::frm_485& window, uint32_t t) {
+  set_clock(t);
+  window.poll_bus_cycle();
 }
 
 std::vector<std::string> BusFixture::received() const {

@@ -39,10 +39,23 @@ class BusFixture : public TempEnv {
   // The command lines the host sent since the trace was last cleared.
   std::vector<std::string> received() const;
 
+  // The millisecond clock stands still until a test moves it; it starts at
+  // 1000 after a whole second of the program's clock.
+  void use_fake_clock();
+  // Moves the fake clock to `t` ms after that second.
+  void set_clock(uint32_t t) { now = t + shift_; }
+  // The program's clock value of the fake clock's 0.
+  double clock_base() const { return base_; }
+  // One poll cycle of the window at fake clock `t` (with polling paused).
+  void cycle_at(busdeck::frm_485& window, uint32_t t);
+
   sim::Instrument line;
 
  private:
   std::vector<std::string> args_{"-nologo"};
+  uint32_t now = 0;
+  uint32_t shift_ = 0;
+  double base_ = 0;
 };
 
 // Acts on the first visible window of type W once it is shown (modally).
