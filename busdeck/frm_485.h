@@ -128,6 +128,7 @@ class frm_485 : public library::Form, public roster_source {
 
   // The cycle's steps.
   void advance_sweep(double t);
+  void erase_cursor();
   void plot(size_t r, float value, bool use_graph_flag);
   void show_reading(size_t r, const std::string& field, bool display_tick);
   void refresh_io(size_t unit, const std::string& id);
@@ -140,7 +141,7 @@ class frm_485 : public library::Form, public roster_source {
   bool loop_running_ = false;
   int loops_started_ = 0;
   QTimer* tmr_cycle_ = nullptr;  // the loop's next cycle, at once
-  bool laid_out_ = false;        // the lamps have their laid-out width
+  double cursor_x_ = -1;  // chart x of the sweep cursor; -1 when none is drawn
 
   // Kept from cycle to cycle.
   int32_t rate_cycles_ = 0;

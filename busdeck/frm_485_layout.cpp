@@ -45,6 +45,7 @@ void frm_485::arrange_controls() {
   double y = library::top(lb_title[0]) + library::height(lb_title[0]) - h;
 
   pic->canvas().clear();
+  cursor_x_ = -1;
   for (size_t u = 0; u < n; ++u) {
     y += h + m;
     library::set_top(lb_name[u], y);

@@ -113,6 +113,7 @@ void frm_485::advance_sweep(double t) {
   }
   sweep_x = (t - sweep_start_ms) / sweep_length_ms;
   if (sweep_x > 1) {
+    erase_cursor();
     chart.fill_rect(sweep_prev_x + pixel_x, 0, 1, 1, back);
     sweep_start_ms = prev_cycle_ms;
     sweep_prev_x = 0;
@@ -121,8 +122,18 @@ void frm_485::advance_sweep(double t) {
   }
   if (std::nearbyint(sweep_x * width_px) >= std::nearbyint((sweep_prev_x + pixel_x) * width_px)) {
     chart.fill_rect(sweep_prev_x + pixel_x, 0, sweep_x, 1, back);
-    chart.line(sweep_x + pixel_x, 0, sweep_x + pixel_x, 1, QColor(255, 0, 0), 1);
+    erase_cursor();
+    cursor_x_ = sweep_x + pixel_x;
+    chart.line(cursor_x_, 0, cursor_x_, 1, QColor(255, 0, 0), 1);
   }
+}
+
+// Cycles faster than one pixel each leave the wipe's start to the right of
+// the last cursor: that cursor is wiped on its own, so only one stays.
+void frm_485::erase_cursor() {
+  if (cursor_x_ < 0) return;
+  pic->canvas().fill_rect(cursor_x_ - pixel_x / 2, 0, cursor_x_ + pixel_x, 1, library::back_colour(pic));
+  cursor_x_ = -1;
 }
 
 void frm_485::plot(size_t r, float value, bool use_graph_flag) {

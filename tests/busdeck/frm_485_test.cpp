@@ -471,9 +471,14 @@ TEST_F(Deck, RateAndSweepFollowTheClock) {
   const QImage& chart = w->pic->canvas().image();
   int cursor = static_cast<int>(std::lround((w->sweep_x + w->pixel_x) * chart.width()));
   EXPECT_EQ(chart.pixelColor(std::min(cursor, chart.width() - 1), chart.height() / 2), QColor(255, 0, 0));
+  // Cycles far less than a pixel apart leave one cursor.
+  for (uint32_t t = 6001; t < 6400; ++t) cycle_at(*w, t);
+  int red_columns = 0;
+  for (int x = 0; x < chart.width(); ++x) red_columns += chart.pixelColor(x, chart.height() / 2) == QColor(255, 0, 0);
+  EXPECT_EQ(red_columns, 1);
   cycle_at(*w, 12000);  // past the right edge: the sweep starts again from the previous cycle
-  EXPECT_EQ(w->sweep_start_ms - clock_base(), 6000);
-  EXPECT_DOUBLE_EQ(w->sweep_x, 0.6);
+  EXPECT_EQ(w->sweep_start_ms - clock_base(), 6399);
+  EXPECT_NEAR(w->sweep_x, 0.5601, 1e-9);
 
   struct Case {
     const char* stored;
