@@ -17,9 +17,11 @@ bool save_configuration(const std::string& path);
 // an open file, unless the exchange failed or the reply was empty.
 void save_parameter_line(int file, const std::string& key);
 // The set command of a parameter line: the printable key before the first
-// tab or blank, then the rest of the line, without control characters.
+// tab or blank, then the rest of the line unchanged.
 std::string command_from_line(const std::string& line);
-// Sends the file to the instrument; "" on success, else the error text.
+// Sends the file to the instrument; "" on success, else the error text. A
+// file whose read fails, or a value that holds a control character, ends
+// the upload with its error, and "RSA" is not sent.
 std::string upload_configuration(const std::string& path);
 // Appends the "#REG" lines of the main front end's settings; false when the
 // file could not be opened.

@@ -53,6 +53,10 @@ frm_memgrab::frm_memgrab(QWidget* owner) : library::Form(owner) {
   lb_address = new QLabel(this);
   pb_dump = new QProgressBar(this);
   pb_dump->setTextVisible(false);
+  btn_stop->setObjectName("btn_stop");
+  lb_title->setObjectName("lb_title");
+  lb_address->setObjectName("lb_address");
+  pb_dump->setObjectName("pb_dump");
   tmr_start = new QTimer(this);
   tmr_start->setInterval(10);
   tmr_start->setSingleShot(true);

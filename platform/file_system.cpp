@@ -19,6 +19,11 @@ mode_t replacement_mode(const std::string& path) {
   return 0666 & ~mask;
 }
 
+OpenStreamHook& open_hook() {
+  static OpenStreamHook hook;
+  return hook;
+}
+
 }  // namespace
 
 bool is_folder(const std::string& path) {
@@ -51,5 +56,12 @@ std::FILE* open_replacement(const std::string& path, std::string& temp_path) {
   temp_path = pattern;
   return stream;
 }
+
+std::FILE* open_stream(const std::string& path, const char* flags) {
+  if (auto& hook = open_hook()) return hook(path, flags);
+  return std::fopen(path.c_str(), flags);
+}
+
+void set_open_stream_hook(OpenStreamHook hook) { open_hook() = std::move(hook); }
 
 }  // namespace platform

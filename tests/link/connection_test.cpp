@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -304,6 +305,28 @@ TEST_F(Connection, SetupDialogAndChooserIgnoreTheMarginLeftBefore) {
     chooser.unload();
   }
   EXPECT_EQ(seen[0], seen[1]);
+}
+
+// Sizes left open follow the content: every list shows whole rows (all
+// eight baud rates without a scroll bar), and the chooser is wide enough
+// for its title bar to show "Change Zelm ID".
+TEST_F(Connection, ListsShowWholeRowsAndTheChooserItsCaption) {
+  frm_commzelm dialog;
+  dialog.show_modeless();
+  QListWidget* baud = dialog.ls_list[0];
+  ASSERT_EQ(baud->count(), 8);
+  EXPECT_FALSE(baud->verticalScrollBar()->isVisible());
+  EXPECT_LE(baud->visualItemRect(baud->item(7)).bottom(), baud->viewport()->height() - 1);
+  for (QListWidget* list : dialog.ls_list) {
+    const int row = list->sizeHintForRow(0);
+    EXPECT_EQ((list->viewport()->height()) % row, 0) << "a list shows part of a row";
+  }
+  dialog.unload();
+  frm_id chooser;
+  chooser.show_modeless();
+  EXPECT_GE(library::width(&chooser), library::caption_width(&chooser));
+  EXPECT_EQ(chooser.ls_id->viewport()->height() % chooser.ls_id->sizeHintForRow(0), 0);
+  chooser.unload();
 }
 
 TEST_F(Connection, NoPortScanListsEveryPort) {
