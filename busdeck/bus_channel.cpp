@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -41,10 +42,16 @@ std::optional<bool> parse_flag(const std::string& text) {
 
 void read_float(const std::string& text, float& field) {
   auto v = library::parse_number(text);
-  if (v && std::isfinite(static_cast<float>(*v))) field = static_cast<float>(*v);
+  if (v && std::isfinite(single_of(*v))) field = single_of(*v);
 }
 
 }  // namespace
+
+float single_of(double value) {
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  if (std::abs(value) > std::numeric_limits<float>::max()) return value > 0 ? inf : -inf;
+  return static_cast<float>(value);
+}
 
 int32_t palette_colour(int index) {
   if (index < 0 || index >= kPaletteSize) index = 0;

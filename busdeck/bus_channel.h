@@ -30,6 +30,10 @@ struct bus_channel {
   float multiplier = 0;   // factor of an efficiency figure
 };
 
+// A double as a single-precision number; beyond the single range it is an
+// infinity of its sign (a plain conversion would be undefined there).
+float single_of(double value);
+
 inline constexpr int kPaletteSize = 16;
 // The colour of a palette index as 0x00BBGGRR; an index outside 0 to 15
 // gives black (index 0).

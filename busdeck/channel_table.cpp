@@ -47,14 +47,14 @@ void fill_channel_row(bus_channel& row, const std::string& id, int c, const std:
   row.channel = std::to_string(c);
   row.units = units;
   auto fs = library::parse_number(full_scale);
-  if (fs && std::isfinite(static_cast<float>(*fs))) row.full_scale = static_cast<float>(*fs);
+  if (fs && std::isfinite(single_of(*fs))) row.full_scale = single_of(*fs);
   row.kind = kind;
   row.last_value = kNoPoint;
   row.format = library::number_format_pattern(row.full_scale, kSignificant, false);
   // After Ignore on a silent unit the reply is empty: the row keeps its step.
   if (library::is_hex_text(key_display) && key_display.size() <= 8) {
     int32_t index = library::hex_to_long(key_display) / 16;
-    row.resolution = static_cast<float>(
+    row.resolution = single_of(
         zlink::display_resolution(row.full_scale, static_cast<int16_t>(std::clamp(index, -32768, 32767)), kDigits));
   } else {
     library::debug_trace("CK" + row.channel + " of unit " + id + " is no hex text: \"" + key_display + "\"", false);
@@ -70,7 +70,7 @@ void fill_efficiency_row(bus_channel& row, const std::string& name) {
   row.kind = "EFF";
   row.last_value = kNoPoint;
   row.format = library::number_format_pattern(kEfficiencyScale, kSignificant, false);
-  row.resolution = static_cast<float>(zlink::display_resolution(kEfficiencyScale, kEfficiencyStep, kDigits));
+  row.resolution = single_of(zlink::display_resolution(kEfficiencyScale, kEfficiencyStep, kDigits));
   row.graph = true;
   if (row.multiplier == 0) row.multiplier = 1.0f;
 }

@@ -153,7 +153,7 @@ void frm_485::show_reading(size_t r, const std::string& field, bool display_tick
   auto& table = channel_table();
   if (r >= table.size() || r >= lb_data.size()) return;
   bus_channel& row = table[r];
-  auto v = library::parse_number(field);
+  auto v = library::is_numeric(field) ? library::parse_number(field) : std::nullopt;
   if (!v) {
     if (display_tick) lb_data[r]->setText(QString::fromLatin1(field.c_str()));
     return;
@@ -162,7 +162,7 @@ void frm_485::show_reading(size_t r, const std::string& field, bool display_tick
     float shown = rounded_reading(*v, row.resolution);
     lb_data[r]->setText(QString::fromLatin1(library::format_number(shown, row.format).c_str()));
   }
-  const float value = static_cast<float>(*v);
+  const float value = single_of(*v);
   plot(r, value, true);
   row.last_value = value;
 }
@@ -221,7 +221,7 @@ void frm_485::refresh_efficiency(data_row& row) {
     lb_eff[static_cast<size_t>(j)]->setText(QString::fromLatin1(caption.c_str()));
     row.add_field(caption);
     auto v = library::parse_number(caption);
-    const float value = v ? static_cast<float>(*v) : kNoPoint;
+    const float value = v ? single_of(*v) : kNoPoint;
     if (v) plot(r, value, false);
     table[r].last_value = value;
   }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "busdeck/bus_channel.h"
 #include "library/hexstr.h"
 #include "library/number_format.h"
 #include "library/number_text.h"
@@ -15,9 +16,9 @@ constexpr int kIoDigits = 4;
 }
 
 float rounded_reading(double value, float resolution) {
-  if (resolution == 0) return static_cast<float>(value);
+  if (resolution == 0) return single_of(value);
   double step = resolution;
-  return static_cast<float>(zlink::round_half_up(value / step) * step);
+  return single_of(zlink::round_half_up(value / step) * step);
 }
 
 int32_t lamp_colour(int32_t status, int lamp) {

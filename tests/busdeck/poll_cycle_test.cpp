@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "busdeck/data_row.h"
 #include "busdeck/unit_roster.h"
 #include "library/settings.h"
@@ -21,6 +23,7 @@ TEST(PollCycle, ReadingsAreRoundedToTheDisplayStep) {
   const Case cases[] = {
       {0.25, 0.5f, 0.5f}, {-0.25, 0.5f, 0}, {-0.26, 0.5f, -0.5f}, {1.2345, 0.01f, 1.23f},
       {1.235, 0.01f, 1.24f}, {49.99, 5, 50}, {1.2345, 0, 1.2345f},  // no step: unrounded
+      {1e300, 0, HUGE_VALF}, {-1e300, 0.5f, -HUGE_VALF},  // beyond single precision
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
