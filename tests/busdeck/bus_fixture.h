@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QTimer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +13,7 @@
 #include "busdeck/frm_485.h"
 #include "sim/instrument.h"
 #include "tests/support/temp_env.h"
+#include "tests/support/when_shown.h"
 
 namespace zelm_test {
 
@@ -57,23 +56,5 @@ class BusFixture : public TempEnv {
   uint32_t shift_ = 0;
   double base_ = 0;
 };
-
-// Acts on the first visible window of type W once it is shown (modally).
-template <class W>
-void when_shown(std::function<void(W*)> act) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      auto* window = dynamic_cast<W*>(w);
-      if (!window || !window->isVisible()) continue;
-      timer->stop();
-      timer->deleteLater();
-      act(window);
-      return;
-    }
-  });
-  timer->start();
-}
 
 }  // namespace zelm_test
