@@ -2,25 +2,83 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QCheckBox>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QRadioButton>
+#include <QStyleFactory>
+#include <QStyleOptionButton>
 #include <QWidget>
 
 namespace library {
 
 namespace {
+// A check box or an option button paints its caption on the window
+// background: its back colour is that background, not a button face.
+bool is_check_or_option(const QWidget* w) {
+  return qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w);
+}
+
 QPalette::ColorRole back_role(const QWidget* w) {
+  if (is_check_or_option(w)) return QPalette::Window;
   if (qobject_cast<const QAbstractButton*>(w)) return QPalette::Button;
   if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractScrollArea*>(w)) return QPalette::Base;
   return QPalette::Window;
 }
 
 QPalette::ColorRole fore_role(const QWidget* w) {
+  if (is_check_or_option(w)) return QPalette::WindowText;
   if (qobject_cast<const QAbstractButton*>(w)) return QPalette::ButtonText;
   if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractScrollArea*>(w)) return QPalette::Text;
   return QPalette::WindowText;
 }
+
+// The suite's style for a button with a back colour of its own: its face is
+// filled with exactly the palette's button colour (pressed: a little
+// darker), where Fusion lightens and desaturates it into a pastel. The
+// outline is Fusion's, in the highlight colour when the button is the
+// default or has the keyboard focus; the label, the focus frame and the
+// disabled text are drawn by Fusion as for any button.
+class FlatButtonStyle : public QProxyStyle {
+ public:
+  FlatButtonStyle() : QProxyStyle(QStyleFactory::create("Fusion")) {}
+
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    if (element != PE_PanelButtonCommand) return QProxyStyle::drawPrimitive(element, option, painter, widget);
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    const bool enabled = option->state & State_Enabled;
+    const bool down = option->state & (State_Sunken | State_On);
+    const bool is_default = button && (button->features & QStyleOptionButton::DefaultButton) && enabled;
+    const bool focused = (option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange);
+    QColor face = option->palette.color(QPalette::Button);
+    QColor outline = option->palette.color(QPalette::Window).darker(140);
+    if (is_default || focused) outline = option->palette.color(QPalette::Highlight).darker(125);
+    if (!enabled) outline = outline.lighter(115);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    const QRectF r = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter->setPen(outline);
+    painter->setBrush(down ? face.darker(110) : face);
+    painter->drawRoundedRect(r, 2.0, 2.0);
+    painter->restore();
+  }
+};
+
+QStyle* flat_button_style() {
+  static QStyle* style = [] {
+    auto* s = new FlatButtonStyle;
+    s->setParent(qApp);  // goes with the application, after every window
+    return s;
+  }();
+  return style;
+}
+
 }  // namespace
+
+bool painted_flat(const QWidget* button) { return button->style() == flat_button_style(); }
 
 QColor bgr_colour(int32_t bgr) {
   auto v = static_cast<uint32_t>(bgr);
@@ -40,7 +98,11 @@ void set_back_colour(QWidget* w, const QColor& colour) {
   QPalette::ColorRole role = back_role(w);
   p.setColor(role, colour);
   w->setPalette(p);
-  if (role == QPalette::Window) w->setAutoFillBackground(true);
+  if (role == QPalette::Window) {
+    w->setBackgroundRole(role);  // a check box fills with the Button role otherwise
+    w->setAutoFillBackground(true);
+  }
+  if (role == QPalette::Button) w->setStyle(flat_button_style());
 }
 
 void set_fore_colour(QWidget* w, const QColor& colour) {
@@ -58,6 +120,7 @@ void reset_back_colour(QWidget* w) {
   QPalette inherited = w->parentWidget() ? w->parentWidget()->palette() : QApplication::palette();
   p.setColor(role, role == QPalette::Button ? QApplication::palette().color(QPalette::Button) : inherited.color(role));
   w->setPalette(p);
+  if (role == QPalette::Button && w->style() == flat_button_style()) w->setStyle(nullptr);  // the application's style
 }
 
 }  // namespace library

@@ -21,12 +21,17 @@ QColor button_text_colour();
 
 // Back and text colour of a widget, on the palette role that the kind of
 // widget paints: buttons their face, text boxes their text area, anything
-// else its window background.
+// else (check boxes and option buttons too) its window background. A button with a back colour of its own is
+// painted flat in exactly that colour (a style's shading would wash it
+// out), keeping its frame, its focus and default marks and its disabled text.
 void set_back_colour(QWidget* widget, const QColor& colour);
 void set_fore_colour(QWidget* widget, const QColor& colour);
 QColor back_colour(const QWidget* widget);
 QColor fore_colour(const QWidget* widget);
-// Gives a widget back the colours it inherits (the face colour of a button).
+// Gives a widget back the colours it inherits (the face colour of a button,
+// painted by the application's style again).
 void reset_back_colour(QWidget* widget);
+// Whether a button is painted flat in its own back colour.
+bool painted_flat(const QWidget* button);
 
 }  // namespace library

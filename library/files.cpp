@@ -113,7 +113,7 @@ int open_file_raw(const std::string& path, file_mode mode, FileError* error, boo
   }
   errno = 0;
   f->stream = (replace_whole && mode == file_mode_output) ? platform::open_replacement(path, f->temp_path)
-                                                          : std::fopen(path.c_str(), flags);
+                                                          : platform::open_stream(path, flags);
   if (!f->stream) {
     set_error(error, errno ? errno : EIO);
     return 0;
@@ -132,6 +132,8 @@ int open_file_raw(const std::string& path, file_mode mode, FileError* error, boo
   open_files()[number] = std::move(f);
   return number;
 }
+
+std::string unquoted_path(const std::string& path) { return unquoted(path); }
 
 int open_file(const std::string& path, file_mode mode, bool replace_whole) {
   const std::string p = unquoted(path);
@@ -154,9 +156,10 @@ std::string read_line(int file, FileError* error) {
     return {};
   }
   std::string line;
+  errno = 0;
   int c = std::getc(f->stream);
   if (c == EOF) {
-    set_error(error, std::ferror(f->stream) ? EIO : ENODATA);
+    set_error(error, std::ferror(f->stream) ? (errno ? errno : EIO) : ENODATA);
     return {};
   }
   for (; c != EOF; c = std::getc(f->stream)) {
@@ -168,6 +171,11 @@ std::string read_line(int file, FileError* error) {
     }
     line += static_cast<char>(c);
   }
+  // A read that failed within the line leaves only its beginning: no line.
+  if (std::ferror(f->stream)) {
+    set_error(error, errno ? errno : EIO);
+    return {};
+  }
   return line;
 }
 
@@ -178,6 +186,11 @@ bool end_of_file(int file) {
   if (c == EOF) return true;
   std::ungetc(c, f->stream);
   return false;
+}
+
+bool read_failed(int file) {
+  OpenFile* f = find(file);
+  return f && f->mode == file_mode_input && std::ferror(f->stream);
 }
 
 bool print_line_raw(int file, const std::string& text, bool line_end, FileError* error) {

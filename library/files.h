@@ -33,11 +33,18 @@ int open_file_raw(const std::string& path, file_mode mode, FileError* error = nu
 // As open_file_raw after removing enclosing double quotes; on failure asks
 // "Retry opening?": Yes retries, No ends the program, Cancel returns 0.
 int open_file(const std::string& path, file_mode mode, bool replace_whole = false);
+// The path as open_file opens it: enclosing double quotes removed.
+std::string unquoted_path(const std::string& path);
 
-// The next line without its end ("" with `error` set past the end).
+// The next line without its end ("" with `error` set past the end, or when
+// the read failed, also part-way through the line).
 std::string read_line(int file, FileError* error = nullptr);
-// True when nothing is left to read (or the number names no file open for reading).
+// True when nothing is left to read: at the end of the file, after a read
+// that failed, or when the number names no file open for reading.
 bool end_of_file(int file);
+// True when a read of the file failed (a removed medium, a lost network
+// share): the lines read so far are then not the whole file.
+bool read_failed(int file);
 
 // Writes the text, then CR LF when `line_end`; flushed at once.
 bool print_line_raw(int file, const std::string& text, bool line_end, FileError* error = nullptr);

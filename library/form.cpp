@@ -1,17 +1,23 @@
 #include "library/form.h"
 
-#include <algorithm>
-
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPainter>
 #include <QShortcutEvent>
+#include <QStyle>
+#include <algorithm>
 
 #include "library/layout_kit.h"
 
 namespace library {
+
+void init_application_style() {
+  QStyle* fusion = QApplication::setStyle("Fusion");
+  if (fusion) QApplication::setPalette(fusion->standardPalette());
+}
 
 CommandButton::CommandButton(QWidget* parent) : QPushButton(parent) { setAutoDefault(false); }
 
@@ -34,7 +40,16 @@ constexpr Qt::WindowFlags kFixedNoControlBox = Qt::Dialog | Qt::CustomizeWindowH
 constexpr Qt::WindowFlags kFixedWithControlBox = kFixedNoControlBox | Qt::WindowCloseButtonHint;
 }  // namespace
 
-Form::Form(QWidget* owner) : QWidget(owner, kFixedNoControlBox), canvas_(this) { set_fixed_border(true); }
+Form::Form(QWidget* owner) : QWidget(owner, kFixedNoControlBox), canvas_(this) {
+  set_fixed_border(true);
+  setFont(make_font("MS Sans Serif", 8.25, 0));
+}
+
+void Form::set_default_button(QAbstractButton* button) {
+  if (auto* old = qobject_cast<QPushButton*>(default_button_.data())) old->setDefault(false);
+  default_button_ = button;
+  if (auto* marked = qobject_cast<QPushButton*>(button)) marked->setDefault(true);
+}
 
 Form::~Form() {
   if (modal_loop_) modal_loop_->quit();
@@ -45,6 +60,15 @@ void Form::set_control_box(bool on) {
   bool shown = isVisible();
   setWindowFlags(on ? kFixedWithControlBox : kFixedNoControlBox);
   if (shown) show();
+}
+
+void Form::set_content_enabled(bool on) {
+  if (!on && isEnabled()) focus_while_disabled_ = focusWidget();
+  setEnabled(on);
+  if (on && focus_while_disabled_) {
+    focus_while_disabled_->setFocus(Qt::OtherFocusReason);
+    focus_while_disabled_ = nullptr;
+  }
 }
 
 void Form::load_if_needed() {

@@ -12,6 +12,8 @@
 // - what the window draws is kept (a backing image behind the controls).
 // Buttons are `CommandButton`s: pressed by their access key they too take
 // the focus first.
+// A window's font, unless it sets its own, is the one its platform gave a
+// form: "MS Sans Serif" 8.25 (the suite's sans-serif mapping).
 
 #include <QPointer>
 #include <QPushButton>
@@ -23,6 +25,12 @@ class QEventLoop;
 class QMenuBar;
 
 namespace library {
+
+// The look of every window of the suite: the Fusion style with its own
+// palette, whatever the desktop's theme, so that button back colours show
+// and every window looks as it was laid out. Each program's main calls it
+// right after creating the QApplication, and so does the test main.
+void init_application_style();
 
 class CommandButton : public QPushButton {
   Q_OBJECT
@@ -57,10 +65,16 @@ class Form : public QWidget {
   // A fixed border (the default): the user cannot resize the window, and the
   // layout kit's sizes become its fixed size.
   void set_fixed_border(bool on) { setProperty("fixed_border", on); }
-  void set_default_button(QAbstractButton* button) { default_button_ = button; }
+  // The button that Enter presses; it is marked as the default button.
+  void set_default_button(QAbstractButton* button);
   void set_cancel_button(QAbstractButton* button) { cancel_button_ = button; }
   QAbstractButton* default_button() const { return default_button_; }
   QAbstractButton* cancel_button() const { return cancel_button_; }
+
+  // Disables or enables the window's content. The control that had the
+  // focus gets it back when the window is enabled again (Qt moves the focus
+  // off a control that is disabled, and with every control disabled drops it).
+  void set_content_enabled(bool on);
 
   // The window's kept drawing, in twips unless a scale is set.
   Canvas& canvas() { return canvas_; }
@@ -98,6 +112,7 @@ class Form : public QWidget {
   QEventLoop* modal_loop_ = nullptr;
   QPointer<QAbstractButton> default_button_;
   QPointer<QAbstractButton> cancel_button_;
+  QPointer<QWidget> focus_while_disabled_;
 };
 
 }  // namespace library

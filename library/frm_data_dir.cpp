@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QStringList>
+#include <algorithm>
 #include <optional>
 
 #include "library/data_dir.h"
@@ -95,6 +96,16 @@ void frm_data_dir::form_load() {
   btn_cancel->setText("Cancel");
   btn_exit = new CommandButton(this);
   btn_exit->setText("O&K");
+  for (auto [control, name] : {std::pair<QWidget*, const char*>{lb_desc, "lb_desc"},
+                               {btn_fn, "btn_fn"},
+                               {lb_save_rate, "lb_save_rate"},
+                               {txt_save_rate, "txt_save_rate"},
+                               {cb_specify, "cb_specify"},
+                               {cb_event_save, "cb_event_save"},
+                               {cb_logic_io, "cb_logic_io"},
+                               {btn_cancel, "btn_cancel"},
+                               {btn_exit, "btn_exit"}})
+    control->setObjectName(name);
 
   // The switches' handlers run for values set by the load too, as for a click.
   connect(cb_event_save, &QCheckBox::toggled, this, [this] { cb_event_save_Click(); });
@@ -175,10 +186,15 @@ void frm_data_dir::Form_Resize() {
   laying_out_ = false;
 }
 
+// The description keeps its design height unless its text needs more in
+// the font in use (a deep folder takes more lines), and the layout follows.
 void frm_data_dir::describe_save_path() {
   lb_desc->setText(QString::fromLatin1("Data will be saved in a *.csv format in a file named like: \n   " + path_ +
                                        ".0000.csv\nThese files can be easily imported into most spreadsheet "
                                        "programs for further analysis."));
+  const double needed = pixels_to_twips(lb_desc->heightForWidth(lb_desc->width()));
+  set_height(lb_desc, std::max(kDescHeight, needed));
+  Form_Resize();
 }
 
 void frm_data_dir::apply_interlocks(bool touch_logic_io) {

@@ -175,15 +175,15 @@ void set_text_box_alignment(QTextEdit* box, Qt::Alignment align) {
   box->document()->setDefaultTextOption(option);
 }
 
-// Tenths of a second: the wait times 10, halves to the even number. A wait
-// too short for one tenth still gets one tick (a timed box closes then, and
-// a busy box's strip steps need a count that is not 0).
+// Tenths of a second: the wait times 10, halves to the even number. A timed
+// wait too short for one tenth still gets one tick, so that its box (which
+// has no buttons) closes; a busy wait that short gives 0, a box without
+// strip that its caller closes.
 int32_t tenths_of(double wait) {
   if (std::isnan(wait)) return 0;
   double t = std::clamp(wait * 10, -2147483647.0, 2147483647.0);
   auto tenths = static_cast<int32_t>(std::nearbyint(t));
   if (tenths == 0 && wait > 0) return 1;
-  if (tenths == 0 && wait < 0) return -1;
   return tenths;
 }
 
@@ -264,6 +264,9 @@ void frm_gib::form_load() {
   txt_mssgb->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   txt_mssgb->hide();
   pic_timeline = new PictureBox(this);
+  txt_mssga->setObjectName("txt_mssga");
+  txt_mssgb->setObjectName("txt_mssgb");
+  pic_timeline->setObjectName("pic_timeline");
 
   // Steps 2 and 3: the entries and their buttons.
   list_ = parse_button_list(buttons_, random_source() ? random_source() : default_random);
@@ -271,6 +274,7 @@ void frm_gib::form_load() {
   if (button_count_ == 0) list_ = ButtonList{{}, {ButtonRow{}}, 0};
   focus_index_ = list_.focus_index;
   show_button_item(this, btn_arr, 0)->hide();
+  btn_arr[0]->setObjectName("btn_arr(0)");  // the later elements follow its name
   for (size_t i = 0; i < list_.entries.size(); ++i) {
     CommandButton* b = show_button_item(this, btn_arr, i);
     if (!list_.entries[i].tool_tip.empty()) set_tool_tip(b, list_.entries[i].tool_tip);

@@ -91,6 +91,13 @@ void frm_splash::form_load() {
   lb_version = new_label(this, kVersion);
   lb_description = new_label(this, kDescription);
   lb_copyright = new_label(this, kCopyright);
+  for (auto [control, name] : {std::pair<QWidget*, const char*>{pic_logo, "pic_logo"},
+                               {pic_device, "pic_device"},
+                               {lb_program_name, "lb_program_name"},
+                               {lb_version, "lb_version"},
+                               {lb_description, "lb_description"},
+                               {lb_copyright, "lb_copyright"}})
+    control->setObjectName(name);
 
   pic_device->hide();
   pic_logo->hide();

@@ -30,6 +30,8 @@ void frm_wait::form_load() {
   lb_prompt->setTextFormat(Qt::PlainText);  // the prompt as it stands, never read as markup
   btn_ok = new CommandButton(this);
   btn_ok->setText("&Ok");
+  lb_prompt->setObjectName("lb_prompt");
+  btn_ok->setObjectName("btn_ok");
   set_bounds(btn_ok, 0, 0, kButtonHeight, kButtonWidth);
   connect(btn_ok, &QPushButton::clicked, this, [this] { btn_ok_Click(); });
   btn_ok->setVisible(!has_command);

@@ -1,6 +1,7 @@
 #include "library/layout_kit.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -8,6 +9,7 @@
 #include <QListWidget>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -31,6 +33,12 @@ int twips_to_pixels(double twips) { return static_cast<int>(std::lround(twips / 
 double pixels_to_twips(double pixels) { return pixels * twips_per_pixel(); }
 
 namespace {
+// The kit's one application of the sizing rule (top of layout_kit.h). Only
+// the size is written: a reader's control is the same widget as before.
+void ensure_size(const QWidget* w) {
+  if (!w->isWindow() && !w->testAttribute(Qt::WA_Resized)) size_to_hint(const_cast<QWidget*>(w));
+}
+
 QRect screen_rect() {
   QScreen* screen = QGuiApplication::primaryScreen();
   return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
@@ -63,12 +71,19 @@ double top(const QWidget* w) {
   return pixels_to_twips(w->isWindow() ? w->frameGeometry().y() : w->y() - parent_client_top(w));
 }
 double left(const QWidget* w) { return pixels_to_twips(w->isWindow() ? w->frameGeometry().x() : w->x()); }
-double height(const QWidget* w) { return pixels_to_twips(w->isWindow() ? w->frameGeometry().height() : w->height()); }
-double width(const QWidget* w) { return pixels_to_twips(w->isWindow() ? w->frameGeometry().width() : w->width()); }
+double height(const QWidget* w) {
+  ensure_size(w);
+  return pixels_to_twips(w->isWindow() ? w->frameGeometry().height() : w->height());
+}
+double width(const QWidget* w) {
+  ensure_size(w);
+  return pixels_to_twips(w->isWindow() ? w->frameGeometry().width() : w->width());
+}
 double scale_width(const QWidget* w) { return pixels_to_twips(w->width()); }
 double scale_height(const QWidget* w) { return pixels_to_twips(w->height() - client_top(w)); }
 
 void set_top(QWidget* w, double twips) {
+  ensure_size(w);
   int y = twips_to_pixels(twips);
   if (w->isWindow())
     w->move(w->frameGeometry().x(), y);  // move() places the frame of a window
@@ -77,11 +92,13 @@ void set_top(QWidget* w, double twips) {
 }
 
 void set_left(QWidget* w, double twips) {
+  ensure_size(w);
   int x = twips_to_pixels(twips);
   w->move(x, w->isWindow() ? w->frameGeometry().y() : w->y());  // keeps the client offset
 }
 
 void set_height(QWidget* w, double twips) {
+  ensure_size(w);
   int h = twips_to_pixels(twips);
   if (w->isWindow())
     set_client_size(w, QSize(w->width(), h - frame_extra(w).height()));
@@ -90,6 +107,7 @@ void set_height(QWidget* w, double twips) {
 }
 
 void set_width(QWidget* w, double twips) {
+  ensure_size(w);
   int px = twips_to_pixels(twips);
   if (w->isWindow())
     set_client_size(w, QSize(px - frame_extra(w).width(), w->height()));
@@ -101,6 +119,56 @@ void centre_on_screen(QWidget* window) {
   QRect s = screen_rect();
   QSize outer = window->frameGeometry().size();
   window->move(s.x() + (s.width() - outer.width()) / 2, s.y() + (s.height() - outer.height()) / 2);
+}
+
+void size_to_hint(QWidget* control) {
+  QSize hint = control->sizeHint();
+  if (control->hasHeightForWidth() && hint.isValid()) hint.setHeight(control->heightForWidth(hint.width()));
+  control->resize(hint.expandedTo(control->minimumSizeHint()).expandedTo(QSize(0, 0)));
+}
+
+double list_height(const QListWidget* list, int rows) {
+  // A row's height as the list's style draws one, measured on a list of the
+  // same font and style, so that the list itself is not touched.
+  QListWidget probe;
+  probe.setStyle(list->style());
+  probe.setFont(list->font());
+  probe.addItem("Xg");
+  const int row = probe.sizeHintForRow(0);
+  return pixels_to_twips(rows * row + 2 * list->frameWidth());
+}
+
+double caption_width(const QWidget* window) {
+  QFont title_font = QApplication::font("QMdiSubWindowTitleBar");
+  title_font.setBold(true);  // the usual title bar: bold, never narrower than plain
+  const QFontMetrics fm(title_font);
+  // The window's icon on the left, minimise, maximise and close on the right:
+  // four squares of the title bar's height, and one more of padding.
+  const int bar = fm.height() + 8;
+  return pixels_to_twips(fm.horizontalAdvance(window->windowTitle()) + 5 * bar);
+}
+
+void tab_in_reading_order(QWidget* window) {
+  std::vector<QWidget*> controls;
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (!w->isWindow() && w->focusPolicy() & Qt::TabFocus && w->window() == window) controls.push_back(w);
+  }
+  auto place = [window](const QWidget* w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); };
+  std::stable_sort(controls.begin(), controls.end(),
+                   [&](const QWidget* a, const QWidget* b) { return place(a).top() < place(b).top(); });
+  // Rows: a control whose top lies above the middle of a row's first control
+  // belongs to that row.
+  for (size_t start = 0; start < controls.size();) {
+    const QRect first = place(controls[start]);
+    const int middle = first.top() + first.height() / 2;
+    size_t end = start + 1;
+    while (end < controls.size() && place(controls[end]).top() < middle) ++end;
+    std::stable_sort(controls.begin() + static_cast<std::ptrdiff_t>(start),
+                     controls.begin() + static_cast<std::ptrdiff_t>(end),
+                     [&](const QWidget* a, const QWidget* b) { return place(a).left() < place(b).left(); });
+    start = end;
+  }
+  for (size_t i = 0; i + 1 < controls.size(); ++i) QWidget::setTabOrder(controls[i], controls[i + 1]);
 }
 
 // ---- Placement ----------------------------------------------------------------
@@ -312,6 +380,12 @@ void cycle_button_state(QAbstractButton* button, const std::string& states) {
 }
 
 // ---- Control arrays -----------------------------------------------------------------
+
+void name_like_first(const QWidget* first, QWidget* element, size_t index) {
+  const QString name = first->objectName();
+  if (!name.endsWith("(0)")) return;
+  element->setObjectName(name.chopped(2) + QString::number(index) + ")");
+}
 
 QLabel* show_label_item(QWidget* owner, std::vector<QLabel*>& array, size_t index) {
   return show_item(owner, array, index);

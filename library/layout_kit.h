@@ -4,6 +4,23 @@
 // layout margin. A control's Top/Left/Height/Width are read and written here
 // in twips; for a window they are its outer position and size (frame
 // included), while `scale_width`/`scale_height` give its client area.
+//
+// Rule of every window: a control has an explicit size before it is placed,
+// measured or copied. Qt gives a child that was never sized a size of its
+// own only when it is first shown (its size hint), so a layout that read it
+// earlier would have used another size than the one shown. The kit enforces
+// the rule for every control that passes through it: the first time it reads
+// or writes a control's geometry (placing it, reading its Height, copying
+// its size, setting one dimension, fitting a window round it), a control
+// never sized takes its size hint then, once (`size_to_hint`). So:
+// - give a control the size its window's description gives it (set_bounds,
+//   set_height, set_width) before placing it relative to another;
+// - where the description leaves a size open, set the control's text and
+//   font first and let the kit take its size hint, or call `size_to_hint`
+//   after they change;
+// - list boxes take whole rows (`list_height`), windows at least the width
+//   of their caption (`caption_width`), and the tab order follows the
+//   controls' places (`tab_in_reading_order`).
 
 #include <QFont>
 #include <cstdint>
@@ -54,6 +71,21 @@ double scale_height(const QWidget* w);
 int client_top(const QWidget* window);
 // Puts a window in the middle of the screen.
 void centre_on_screen(QWidget* window);
+
+// Gives a control its size hint as its explicit size (what Qt would give it
+// when first shown), for its present text and font.
+void size_to_hint(QWidget* control);
+// The height of a list box that shows `rows` whole rows of its own row
+// height, frame included, without a scroll bar.
+double list_height(const QListWidget* list, int rows);
+// The outer width a window needs for its title bar to show its caption
+// whole: the caption in the title font, the window's icon and its frame
+// buttons (the window manager's exact sizes are not known to the program).
+double caption_width(const QWidget* window);
+// Tab order of every focusable control of `window` in reading order: rows
+// from the top (controls whose vertical extents overlap share a row), left
+// to right within a row.
+void tab_in_reading_order(QWidget* window);
 
 // ---- Placement codes ------------------------------------------------------
 
@@ -152,12 +184,19 @@ void cycle_button_state(QAbstractButton* button, const std::string& states);
 
 // ---- Control arrays -------------------------------------------------------
 
+// A new element of a control array takes the name of element 0, when it has
+// one such as "lb_title(0)", with its own index: "lb_title(2)".
+void name_like_first(const QWidget* first, QWidget* element, size_t index);
+
 // Creates element `index` of a control array when it does not exist yet
 // (owned by `owner`), then shows it.
 template <class Control>
 Control* show_item(QWidget* owner, std::vector<Control*>& array, size_t index) {
   if (index >= array.size()) array.resize(index + 1, nullptr);
-  if (!array[index]) array[index] = new Control(owner);
+  if (!array[index]) {
+    array[index] = new Control(owner);
+    if (index > 0 && array[0]) name_like_first(array[0], array[index], index);
+  }
   array[index]->show();
   return array[index];
 }

@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QString>
+#include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #include "library/files.h"
@@ -147,14 +149,32 @@ bool frequency_fixup(const std::string& cmd) {
   return true;
 }
 
-// Sends the lines of an open file; "" at its end or at a link failure.
+std::string error_uploading(const std::string& path) { return "Error uploading \"" + path + "\""; }
+
+// A control character in a value is damage (the line could not have been
+// written so): sending the value without it would store another value.
+bool has_control_character(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char ch) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    return c < 32 || c == 127;
+  });
+}
+
+// The key of a parameter line, as its command begins.
+std::string line_key(const std::string& line) { return command_from_line(line.substr(0, line.find_first_of("\t "))); }
+
+// Sends the lines of an open file; "" at its end or at a link failure. A
+// read that fails is no end of the file: nothing more is sent.
 std::string upload_lines(int file, const std::string& path) {
   while (link_error().empty()) {
     if (library::end_of_file(file)) {
-      send_expect_ok("RSA", 60);
-      return "";
+      if (library::read_failed(file)) return error_uploading(path);
+      // A refused "RSA" leaves the upload unfinished, and says so.
+      return send_expect_ok("RSA", 60) ? "" : error_sending("RSA");
     }
-    std::string line = remove_leading_blanks(library::read_line(file));
+    library::FileError read_error;
+    std::string line = remove_leading_blanks(library::read_line(file, &read_error));
+    if (read_error.number != 0) return error_uploading(path);
     if (line.empty()) continue;
     if (line[0] == '#') {
       if (!starts_with(line, "# ID:")) continue;
@@ -163,10 +183,11 @@ std::string upload_lines(int file, const std::string& path) {
       continue;
     }
     std::string cmd = command_from_line(line);
+    if (has_control_character(cmd)) return error_sending(line_key(line));
     if (query_responsive(cmd, kTransferTimeOut) != "OK") return error_sending(cmd);
     std::string failed = filter_fixup(cmd);
     if (!failed.empty()) return failed;
-    if (!frequency_fixup(cmd)) return "Error uploading \"" + path + "\"";
+    if (!frequency_fixup(cmd)) return error_uploading(path);
   }
   return "";
 }
@@ -176,6 +197,9 @@ std::string upload_lines(int file, const std::string& path) {
 std::string reg_line(const std::string& section, const std::string& key, const std::string& value) {
   return library::join_values("\t", {kRegTag, section, key, value});
 }
+
+// Whether a text can stand as a field of a "#REG" line.
+bool fits_a_field(const std::string& text) { return text.find_first_of("\t\r\n") == std::string::npos; }
 
 // Whether an import may store this value: only the sections an export
 // writes, and, while the Edit menus are locked, not the password or the
@@ -203,17 +227,16 @@ std::string command_from_line(const std::string& line) {
   size_t i = 0;
   for (; i < line.size() && line[i] != '\t' && line[i] != ' '; ++i)
     if (line[i] >= '!' && line[i] <= '~') cmd += line[i];
-  // The value after the separator goes unchanged, but no control character
-  // may reach the line: it could end the command early or start another.
-  for (++i; i < line.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(line[i]);
-    if (c >= 32 && c != 127) cmd += line[i];
-  }
+  // The value after the separator goes unchanged (an upload refuses one
+  // that holds a control character).
+  if (i < line.size()) cmd += line.substr(i + 1);
   return cmd;
 }
 
 bool save_configuration(const std::string& path) {
   // Written beside the old file and put in its place when complete.
+  clear_stop_request();
+  const bool had_earlier = std::filesystem::exists(library::unquoted_path(path));
   int file = library::open_file(path, library::file_mode_output, true);
   if (file == 0) return false;
   write_header(file);
@@ -225,13 +248,19 @@ bool save_configuration(const std::string& path) {
     save_parameter_line(file, key);
   }
   for (int channel = 1; channel <= 3; ++channel) save_channel(file, channel);
-  library::close_file(file);
+  // A failed or stopped download never takes the place of an earlier file;
+  // without one, what was read stays.
+  if (!link_error().empty() && had_earlier)
+    library::discard_file(file);
+  else
+    library::close_file(file);
   return true;
 }
 
 std::string upload_configuration(const std::string& path) {
   int file = library::open_file(path, library::file_mode_input);
   if (file == 0) return "Error uploading \"" + path + "\"";
+  clear_stop_request();
   // An error left by an earlier exchange must not pass for one of this upload.
   set_link_error("");
   std::string result = upload_lines(file, path);
@@ -244,9 +273,14 @@ bool export_registry_settings(const std::string& path) {
   if (file == 0) return false;
   for (const char* section : kRegSections) {
     for (const auto& [key, value] : platform::store::list_section(kSettingsApp, section)) {
-      // A value with a line break would split into a line that an upload
-      // sends to the instrument; such a value stays out of the file.
-      if (value.find_first_of("\r\n") != std::string::npos) continue;
+      // A line break would split the line into one that an upload sends to
+      // the instrument, a tab would make a line that an import skips: such a
+      // value stays out of the file, which says so.
+      if (!fits_a_field(key) || !fits_a_field(value)) {
+        write(file, std::string("# Not saved (its text holds a tab or a line break): ") + section +
+                        (fits_a_field(key) ? " / " + key : std::string()));
+        continue;
+      }
       write(file, reg_line(section, key, value));
     }
   }
@@ -260,7 +294,12 @@ std::string import_registry_settings(const std::string& path) {
   if (file == 0) return failed;
   std::string result;
   while (result.empty() && !library::end_of_file(file)) {
-    std::string line = library::read_line(file);
+    library::FileError read_error;
+    std::string line = library::read_line(file, &read_error);
+    if (read_error.number != 0) {
+      result = failed;
+      break;
+    }
     // The fifth character separates the fields: a tab as written, or a comma.
     if (!starts_with(line, kRegTag) || line.size() < 5 || (line[4] != '\t' && line[4] != ',')) continue;
     std::vector<std::string> parts(11);
@@ -271,6 +310,8 @@ std::string import_registry_settings(const std::string& path) {
       result = failed;
     }
   }
+  // A read that fails is no end of the file.
+  if (library::read_failed(file)) result = failed;
   library::close_file(file);
   return result;
 }

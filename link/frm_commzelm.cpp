@@ -2,6 +2,7 @@
 
 #include "library/layout_kit.h"
 #include "library/program_info.h"
+#include "link/profile.h"
 #include "link/rs232.h"
 #include "link/szelm.h"
 #include "platform/end_program.h"
@@ -41,6 +42,9 @@ frm_commzelm::frm_commzelm(QWidget* owner) : library::Form(owner) {
   btn_abort->setText("&Abort");
   btn_continue = new library::CommandButton(this);
   btn_continue->setText("&Continue");
+  lb_warn->setObjectName("lb_warn");
+  btn_abort->setObjectName("btn_abort");
+  btn_continue->setObjectName("btn_continue");
   set_cancel_button(btn_abort);
   set_default_button(btn_continue);
   connect(btn_abort, &QPushButton::clicked, this, &frm_commzelm::btn_abort_click);
@@ -76,6 +80,8 @@ void frm_commzelm::lay_out() {
   for (size_t i = 0; i < 4; ++i) {
     show_label_item(this, lb_title, i)->setAlignment(Qt::AlignCenter);
     show_list_box_item(this, ls_list, i);
+    lb_title[i]->setObjectName(QString("lb_title(%1)").arg(i));
+    ls_list[i]->setObjectName(QString("ls_list(%1)").arg(i));
     library::set_width(lb_title[i], column);
     library::set_height(lb_title[i], library::text_height(this, "Xg") + m);
     if (i == 0)
@@ -83,7 +89,7 @@ void frm_commzelm::lay_out() {
     else
       library::place_right_of(lb_title[i], lb_title[i - 1], library::tb_top, 1);
     library::set_width(ls_list[i], column - 2 * m);
-    library::set_height(ls_list[i], kListRows * library::text_height(this, "Xg") + 2 * m);
+    library::set_height(ls_list[i], library::list_height(ls_list[i], kListRows));
     library::place_below(ls_list[i], lb_title[i], library::lr_centre, 0);
   }
   double button_h = library::text_height(this, "Xg") + 3 * m;
@@ -130,9 +136,14 @@ bool frm_commzelm::probe_port(int n) {
   platform::SerialPort port;
   try {
     port.setCommPort(static_cast<int16_t>(n));
-    port.setDTREnable(true);
-    port.setRTSEnable(true);
-    open_port(port, baud_value());
+    // The older profile opens the port with the settings it has, nothing more.
+    if (profile().probe_sets_port) {
+      port.setDTREnable(true);
+      port.setRTSEnable(true);
+      open_port(port, baud_value());
+    } else {
+      port.setPortOpen(true);
+    }
     read_available(port);
     close_port(port);
   } catch (const platform::PortError&) {
@@ -152,7 +163,7 @@ void frm_commzelm::btn_continue_click() {
 
 void frm_commzelm::btn_abort_click() {
   unload();
-  platform::end_program(0);
+  platform::end_program(1);
 }
 
 }  // namespace zlink

@@ -1,5 +1,7 @@
 #include "link/frm_id.h"
 
+#include <algorithm>
+
 #include "library/hexstr.h"
 #include "library/layout_kit.h"
 #include "link/connection.h"
@@ -18,6 +20,8 @@ frm_id::frm_id(QWidget* owner) : library::Form(owner) {
   ls_id = new QListWidget(this);
   btn_exit = new library::CommandButton(this);
   btn_exit->setText("E&xit");
+  ls_id->setObjectName("ls_id");
+  btn_exit->setObjectName("btn_exit");
   set_default_button(btn_exit);
   connect(btn_exit, &QPushButton::clicked, this, &frm_id::btn_exit_click);
 }
@@ -27,8 +31,11 @@ void frm_id::form_load() {
   library::place_at(ls_id, -1, -1, -1);  // first: the margin below is this window's own
   const double m = library::layout_margin();
   double row = library::text_height(this, "Xg");
-  library::set_width(ls_id, library::text_width(this, "WWWWWW") + 4 * m);
-  library::set_height(ls_id, kListRows * row + 2 * m);
+  // As wide as six letters, or as the title bar needs to show the caption.
+  const double border = library::width(this) - library::scale_width(this);
+  library::set_width(
+      ls_id, std::max(library::text_width(this, "WWWWWW") + 4 * m, library::caption_width(this) - border - 2 * m));
+  library::set_height(ls_id, library::list_height(ls_id, kListRows));
   library::set_height(btn_exit, row + 3 * m);
   library::set_width(btn_exit, library::width(ls_id));
   library::place_below(btn_exit, ls_id, library::lr_left, 1);

@@ -89,6 +89,10 @@ frm_key::frm_key(QWidget* owner) : library::Form(owner) {
   lb_info->setFrameStyle(QFrame::Box | QFrame::Plain);
   btn_exit = new library::CommandButton(this);
   btn_exit->setText("E&xit");
+  lb_data[0]->setObjectName("lb_data(0)");
+  btn_key[0]->setObjectName("btn_key(0)");
+  lb_info->setObjectName("lb_info");
+  btn_exit->setObjectName("btn_exit");
   Timer1 = new QTimer(this);
   Timer1->setInterval(50);
   Timer1->setSingleShot(true);
@@ -101,6 +105,8 @@ void frm_key::form_load() {
   ring_.clear();
   lay_out();
   show_technician_keys();
+  library::tab_in_reading_order(this);
+  btn_key[0]->setFocus();  // Space and Enter press "Menu" until the user moves on
   library::centre_on_screen(this);
   queue("ASA");
   Timer1->start();
@@ -125,12 +131,16 @@ void frm_key::lay_out() {
   library::set_bounds(btn_key[0], library::top(lb_data[1]) + library::height(lb_data[1]) + m, m, kButtonHeight,
                       (inner - 2 * m) / kColumns);
   place_keys(s);
+  // Exit and the info box keep the widths and the height their texts need.
+  library::set_height(btn_exit, kButtonHeight);
   library::set_bounds(btn_exit, library::top(btn_key[11]) + library::height(btn_key[11]) + m,
-                      library::left(btn_key[6]) + library::width(btn_key[6]) - library::width(btn_exit), kButtonHeight,
-                      0);
+                      library::left(btn_key[6]) + library::width(btn_key[6]) - library::width(btn_exit), 0, 0);
   double bottom = library::top(btn_exit) + library::height(btn_exit);
   library::set_height(this, library::height(this) - library::scale_height(this) + bottom + m);
+  lb_info->setText("L1 - 0");
+  library::size_to_hint(lb_info);
   library::set_bounds(lb_info, bottom - library::height(lb_info), m, 0, library::left(btn_exit) - 2 * m);
+  lb_info->clear();
 }
 
 void frm_key::place_keys(double s) {
@@ -214,12 +224,12 @@ void frm_key::read_display_line(int line) {
 void frm_key::send_next_key() {
   if (ring_.empty()) return;
   std::string command = ring_.next_queued_key();
-  setEnabled(false);
+  set_content_enabled(false);
   set_info(command);
   platform::do_events();
   query(command, kKeyTimeOut);
   set_info("");
-  setEnabled(true);
+  set_content_enabled(true);
 }
 
 }  // namespace zlink

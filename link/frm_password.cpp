@@ -32,6 +32,10 @@ frm_password::frm_password(QWidget* owner) : library::Form(owner) {
   btn_ok->setText("O&k");
   btn_cancel = new library::CommandButton(this);
   btn_cancel->setText("&Cancel");
+  lb_title[0]->setObjectName("lb_title(0)");
+  txt_password[0]->setObjectName("txt_password(0)");
+  btn_ok->setObjectName("btn_ok");
+  btn_cancel->setObjectName("btn_cancel");
   set_default_button(btn_ok);
   set_cancel_button(btn_cancel);
   connect(btn_ok, &QPushButton::clicked, this, &frm_password::on_ok);
@@ -72,9 +76,6 @@ void frm_password::lay_out(bool change_mode) {
     if (i > 0) library::place_below(lb_title[i], lb_title[i - 1], library::lr_left, 1);
     library::place_right_of(txt_password[i], lb_title[i], library::tb_top, 1);
   }
-  // The buttons get their size before they are centred (a button never
-  // sized would take another size when it is first shown).
-  for (library::CommandButton* b : {btn_ok, btn_cancel}) b->resize(b->sizeHint());
   library::place_below(btn_ok, lb_title[rows - 1], library::lr_centre, 1);
   library::place_below(btn_cancel, txt_password[rows - 1], library::lr_centre, 1);
   if (windowState() == Qt::WindowNoState) library::fit_form(this, txt_password[0], btn_ok);

@@ -1,5 +1,6 @@
 #include "platform/file_system.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,11 @@ mode_t replacement_mode(const std::string& path) {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
+}
+
+OpenStreamHook& open_hook() {
+  static OpenStreamHook hook;
+  return hook;
 }
 
 }  // namespace
@@ -51,5 +57,19 @@ std::FILE* open_replacement(const std::string& path, std::string& temp_path) {
   temp_path = pattern;
   return stream;
 }
+
+int create_exclusive(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return errno;
+  ::close(fd);
+  return 0;
+}
+
+std::FILE* open_stream(const std::string& path, const char* flags) {
+  if (auto& hook = open_hook()) return hook(path, flags);
+  return std::fopen(path.c_str(), flags);
+}
+
+void set_open_stream_hook(OpenStreamHook hook) { open_hook() = std::move(hook); }
 
 }  // namespace platform

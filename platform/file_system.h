@@ -4,6 +4,7 @@
 // temporary file that replaces a whole file when it is closed.
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -25,5 +26,17 @@ int remove_file(const std::string& path);
 // a replacement never changes who may read the file; a file at `path` that
 // cannot be written is not replaced either. nullptr with errno set on failure.
 std::FILE* open_replacement(const std::string& path, std::string& temp_path);
+
+// Creates the empty file `path` for this user alone (mode 0600), only when
+// nothing stands there: an existing file or a planted link is never opened.
+// 0 on success, else the errno-style reason (EEXIST when the name is taken).
+int create_exclusive(const std::string& path);
+
+// Opens a file as std::fopen does. Tests put an opener of their own in its
+// place to give a stream whose reading fails part-way, as one on a removed
+// medium or a lost network share does.
+std::FILE* open_stream(const std::string& path, const char* flags);
+using OpenStreamHook = std::function<std::FILE*(const std::string& path, const char* flags)>;
+void set_open_stream_hook(OpenStreamHook hook);
 
 }  // namespace platform

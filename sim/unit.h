@@ -51,7 +51,7 @@ class Unit {
   Unit& operator=(const Unit&) = delete;
 
   char id() const { return id_; }
-  bool is_plus() const { return edition_ == Edition::plus; }
+  bool is_plus() const;
 
   // Answers one command text (the line without its unit ID and line end).
   Reply command(std::string_view text, Clock::time_point now = Clock::now());
@@ -60,6 +60,9 @@ class Unit {
 
   // Identity and module types.
   std::string identity() const;
+  // "+" at position 10 makes the unit the "+" edition, anything else the
+  // standard one; a change of edition resets the channels' "@A" and "@B"
+  // records and the memory image to the new edition's byte order.
   void set_identity(std::string reply);
   std::string module_type(int channel) const;
   // Also resets the channel's "CF" and "@B" to the new module's defaults.
@@ -91,6 +94,11 @@ class Unit {
 
   // Times the unit takes for calibration steps ("CL") and output adjustment.
   void set_cal_delay_ms(int ms);
+  // The pair "SC<n>" answers: units per count for raw values >= 0 and < 0.
+  // The unit works it out anew at each "CL<n>A" from the full scale and, on
+  // a RUXE channel, the input range in "CF" (bits 24-26), so that changed
+  // gains show only after that step; this sets it until the next one.
+  void set_scale_pair(int channel, double positive, double negative);
   void set_rs_delay_ms(int ms);
   void set_rsa_delay_ms(int ms);
   // On a "+" unit, "A1"/"A2" answer the 20-digit "ffbb" record instead of
@@ -121,9 +129,12 @@ class Unit {
   int record_width(const KeyDef& def, int channel) const;
   std::string check_value(const KeyDef& def, int channel, std::string_view value) const;
   void reset_channel_records(int channel);
+  bool plus() const { return edition_ == Edition::plus; }  // with mutex_ held
+  bool calculated(int channel) const;
   const std::string& module_code(int channel) const { return modules_[static_cast<size_t>(channel - 1)]; }
 
   double full_scale(int channel) const;
+  void recompute_scale_pair(int channel);
   double steady(int channel);
   double reading(int channel);
   bool key_display_bit(int channel, unsigned bit) const;
@@ -173,7 +184,7 @@ class Unit {
   mutable std::mutex mutex_;
   std::string current_key_;  // two-character key of the command being answered
   const char id_;
-  const Edition edition_;
+  Edition edition_;
   std::string identity_;
   Modules modules_;
   std::map<std::string, std::string> params_;
@@ -194,6 +205,7 @@ class Unit {
   char cal_signal_ = 'A';
   std::array<std::string, 2> display_;
   int cal_delay_ms_ = 300;
+  std::array<std::array<double, 2>, 3> scale_pair_{};
   int rs_delay_ms_ = 1000;
   int rsa_delay_ms_ = 500;
   bool plus_analog_record_ = false;

@@ -202,6 +202,27 @@ TEST_F(DataDir, TheDialogsTextsAndLayout) {
       });
 }
 
+// The description keeps its design height while its text fits; a deep folder
+// makes it taller (in this font the text would be cut) and the controls
+// below move down with it.
+TEST_F(DataDir, ADeepFolderGrowsTheDescriptionAndTheLayoutFollows) {
+  dtdr_init("Ostrel");
+  std::string deep = path(
+      "measurements/2026/december/line-3/transducer-bench/long-term-drift/archive/"
+      "very-long-folder-name-for-archived-runs");
+  std::filesystem::create_directories(deep);
+  save_data_options(deep, "1", false, false, false, "bench-a");
+  with_dialog([] { show_save_options(true, true, true, true); },
+              [&](frm_data_dir& d) {
+                EXPECT_GT(library::height(d.lb_desc), 1215.0 + 15);
+                EXPECT_GE(d.lb_desc->height(), d.lb_desc->heightForWidth(d.lb_desc->width()));
+                EXPECT_NEAR(top(d.btn_fn), top(d.lb_desc) + library::height(d.lb_desc) + layout_margin(), 15);
+                EXPECT_NEAR(scale_height(&d), top(d.cb_logic_io) + library::height(d.cb_logic_io) + layout_margin(),
+                            15);
+                d.btn_cancel->click();
+              });
+}
+
 TEST_F(DataDir, EventSaveLocksTheRateAndTheFileNameAndStaysSo) {
   dtdr_init("Ostrel");
   with_dialog([] { show_save_options(true, true, true, true); },

@@ -8,6 +8,8 @@
 
 #include "platform/file_dialog.h"
 #include "platform/process.h"
+#include "tests/support/failing_reads.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/scripted_boxes.h"
 #include "tests/support/temp_env.h"
 
@@ -182,14 +184,46 @@ TEST_F(Files, WholeFileReplacementKeepsWhoMayReadTheFile) {
       << "as a file written in place";
 }
 
+// Root writes a read-only file in place too: this runs as an ordinary user.
 TEST_F(Files, WholeFileReplacementLeavesAReadOnlyFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes a read-only file in place too";
   write_file(path("cfg.zelm"), "new\r\n");
-  ::chmod(path("cfg.zelm").c_str(), 0444);
-  zelm_test::ScriptedBoxes boxes;
-  boxes.answer("Retry opening?", platform::kCancel);
-  EXPECT_EQ(open_file(path("cfg.zelm"), file_mode_output, true), 0) << "a read-only file is not replaced";
-  EXPECT_EQ(read_file(path("cfg.zelm")), "new\r\n");
+  zelm_test::as_ordinary_user(root(), [&] {
+    ASSERT_EQ(::chmod(path("cfg.zelm").c_str(), 0444), 0);
+    zelm_test::ScriptedBoxes boxes;
+    boxes.answer("Retry opening?", platform::kCancel);
+    EXPECT_EQ(open_file(path("cfg.zelm"), file_mode_output, true), 0) << "a read-only file is not replaced";
+    EXPECT_EQ(read_file(path("cfg.zelm")), "new\r\n");
+  });
+}
+
+// A read that fails part-way (a removed medium) is not the end of the file:
+// the lines before it are read, then the failure shows, also within a line.
+TEST_F(Files, AReadThatFailsIsToldFromTheEnd) {
+  write_file(path("whole.txt"), "one\r\ntwo\r\n");
+  EXPECT_EQ(read_all_lines(path("whole.txt")), (std::vector<std::string>{"one", "two"}));
+  for (const std::string& before : {std::string("one\r\ntwo\r\n"), std::string("one\r\ntw")}) {
+    SCOPED_TRACE(before);
+    zelm_test::FailingReads failing(path("usb.txt"), before);
+    int f = open_file_raw(path("usb.txt"), file_mode_input);
+    ASSERT_NE(f, 0);
+    EXPECT_FALSE(read_failed(f));
+    EXPECT_EQ(read_line(f), "one");
+    FileError e;
+    std::string next = read_line(f, &e);
+    if (before.size() > 8) {
+      EXPECT_EQ(next, "two");
+      EXPECT_TRUE(end_of_file(f));
+    } else {
+      EXPECT_EQ(next, "") << "no beginning of a line passes for a line";
+      EXPECT_EQ(e.number, EIO);
+    }
+    EXPECT_TRUE(read_failed(f));
+    close_file(f);
+  }
+  int f = open_file_raw(path("whole.txt"), file_mode_input);
+  while (!end_of_file(f)) read_line(f);
+  EXPECT_FALSE(read_failed(f));
+  close_file(f);
 }
 
 TEST_F(Files, DeleteFileTakesNoPattern) {

@@ -367,10 +367,15 @@ TEST_F(GibWindow, BusyBoxSweepsItsStripUntilClosed) {
   EXPECT_TRUE(wiped);
   close_message_box();
   EXPECT_FALSE(w.isVisible());
+  // A busy wait too short for one tenth is a box without strip, still there
+  // until its caller closes it.
   std::string none;
   EXPECT_EQ(show_message_box("Tiny busy", none, mb_non_modal, "", none, -0.01, 8, 36), -1);
-  QTest::qWait(250);  // a strip step of one tenth, never a division by zero
+  QTest::qWait(250);
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_FALSE(w.pic_timeline->isVisible());
   close_message_box();
+  EXPECT_FALSE(w.isVisible());
 }
 
 TEST_F(GibWindow, FontFitsBetweenItsLimits) {

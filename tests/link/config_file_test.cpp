@@ -12,6 +12,7 @@
 #include "link/szelm.h"
 #include "platform/process.h"
 #include "platform/settings_store.h"
+#include "tests/support/failing_reads.h"
 #include "tests/support/instrument_fixture.h"
 #include "tests/support/scripted_boxes.h"
 
@@ -60,11 +61,8 @@ TEST(CommandFromLine, KeyThenTheRestOfTheLine) {
       {"HL1", "HL1"},           // no separator: the printable characters
       {"F\x01S\x7F"
        "1\t5",
-       "FS15"},  // unprintable key characters are dropped
-      {"UN1\tab\x01\x1B"
-       "c",
-       "UN1abc"},              // and no control character passes in the value
-      {"UN1\tx\ny", "UN1xy"},  // so a line never becomes two commands
+       "FS15"},                  // unprintable key characters are dropped
+      {"UN1\tk\tN", "UN1k\tN"},  // the value goes unchanged
       {"\t7", "7"},
   };
   for (const Case& c : cases) EXPECT_EQ(command_from_line(c.line), c.command) << c.line;
@@ -182,17 +180,38 @@ TEST_F(ConfigFile, UploadSkipsBlanksCommentsAndSettingsAndAppliesTheFilterFixup)
   EXPECT_EQ(line.unit('A').param("HL1"), "75.5");
 }
 
-// Control characters of a file line never reach the line: the command
-// sent is the printable rest, one line for one file line.
-TEST_F(ConfigFile, UploadSendsNoControlCharacterOfTheFile) {
+// A control character in a value is damage: the line is refused, not sent
+// with the character left out (which would store another value), and the
+// upload ends there without "RSA".
+TEST_F(ConfigFile, UploadRefusesAValueWithAControlCharacter) {
   connect();
-  write_file(path("ctl.zelm"), std::string("UN1\tk\x1BN\r\nHL1\t7\x0B" "5\r\nLL\x01" "1\t-\x7F" "2\r\n"));
-  line.clear_trace();
-  EXPECT_EQ(upload_configuration(path("ctl.zelm")), "");
-  EXPECT_EQ(received(), (std::vector<std::string>{"AUN1kN", "AHL175", "ALL1-2", "ARSA"}));
-  EXPECT_EQ(line.unit('A').param("UN1"), "kN");
-  EXPECT_EQ(line.unit('A').param("HL1"), "75");
-  EXPECT_EQ(line.unit('A').param("LL1"), "-2");
+  const std::string cases[] = {std::string("HL1\t7") + '\0' + "5", "HL1\t10\v00", "HL1\tk\x1BN",
+                               std::string("HL1\t-\x7F") + "2", "HL1\tlb\ts"};
+  for (const std::string& damaged : cases) {
+    SCOPED_TRACE(damaged);
+    write_file(path("ctl.zelm"), "LL1\t5\r\n" + damaged + "\r\nFS1\t100\r\n");
+    line.clear_trace();
+    EXPECT_EQ(upload_configuration(path("ctl.zelm")), "Error sending \"HL1\" to Zelm series");
+    EXPECT_EQ(received(), (std::vector<std::string>{"ALL15"}));
+    EXPECT_EQ(line.unit('A').param("HL1"), "9000");
+  }
+}
+
+// A read that fails part-way (a removed medium) ends the upload with its
+// error; a line cut short by the failure is not sent, nor is "RSA".
+TEST_F(ConfigFile, UploadEndsAtAReadThatFails) {
+  connect();
+  struct Case {
+    std::string before;
+    std::vector<std::string> sent;
+  } cases[] = {{"HL1\t75.5\r\nLL1\t5\r\n", {"AHL175.5", "ALL15"}}, {"HL1\t75.5\r\nLL1\t5", {"AHL175.5"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    zelm_test::FailingReads failing(path("usb.zelm"), c.before);
+    line.clear_trace();
+    EXPECT_EQ(upload_configuration(path("usb.zelm")), "Error uploading \"" + path("usb.zelm") + "\"");
+    EXPECT_EQ(received(), c.sent);
+  }
 }
 
 TEST_F(ConfigFile, UploadRefusesAFileOfOtherModules) {
@@ -272,6 +291,7 @@ TEST_F(ConfigFile, AFailedQueryOfTheFrequencyFixupEndsTheUpload) {
     EXPECT_NE(link_error(), "") << c.key;
     EXPECT_EQ(line.unit('A').param("CC1B"), "0") << c.key;
     std::vector<std::string> sent = received();
+    ASSERT_FALSE(sent.empty()) << c.key;
     EXPECT_EQ(sent.back(), std::string("A") + c.key) << c.key;
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "AHL175.5"), 0) << c.key;
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "ARSA"), 0) << c.key;
@@ -341,7 +361,10 @@ TEST_F(RegistrySettings, ExportWritesTheThreeSectionsInOrder) {
   store("Graphing Settings", "g2", "two words");
   store("Directories", "Data Dir", "/data");
   store("Communications", "Port Number", "3");
+  // Texts that cannot stand in a line's field stay out, and the file says so.
   store("Other", "bad", "two\r\nlines");
+  store("Other", "tabbed", "a\tb");
+  store("Other", "key\twith a tab", "v");
   write_file(path("r.zelm"), "HL1\t5\r\n");
   EXPECT_TRUE(export_registry_settings(path("r.zelm")));
   EXPECT_EQ(read_file(path("r.zelm")),
@@ -349,7 +372,10 @@ TEST_F(RegistrySettings, ExportWritesTheThreeSectionsInOrder) {
             "#REG\tGraphing Settings\tg1\t1\r\n"
             "#REG\tGraphing Settings\tg2\ttwo words\r\n"
             "#REG\tDirectories\tData Dir\t/data\r\n"
-            "#REG\tOther\to1\tx\r\n");
+            "#REG\tOther\to1\tx\r\n"
+            "# Not saved (its text holds a tab or a line break): Other / bad\r\n"
+            "# Not saved (its text holds a tab or a line break): Other / tabbed\r\n"
+            "# Not saved (its text holds a tab or a line break): Other\r\n");
 }
 
 TEST_F(RegistrySettings, ImportStoresOnlyWellFormedLinesOfTheThreeSections) {
@@ -388,6 +414,13 @@ TEST_F(RegistrySettings, ExportThenImportRoundTrips) {
   EXPECT_EQ(import_registry_settings(path("t.zelm")), "");
   EXPECT_EQ(stored("Graphing Settings", "Colour 1"), "255");
   EXPECT_EQ(stored("Other", "Note"), "a=b \"c\" \\d");
+}
+
+TEST_F(RegistrySettings, ImportEndsAtAReadThatFails) {
+  zelm_test::FailingReads failing(path("usb.zelm"), "#REG\tOther\tfirst\t1\r\n#REG\tOther\tsecond\t2");
+  EXPECT_EQ(import_registry_settings(path("usb.zelm")), "Error with:" + path("usb.zelm"));
+  EXPECT_EQ(stored("Other", "first"), "1");
+  EXPECT_EQ(stored("Other", "second"), "<absent>") << "a line cut short is not stored";
 }
 
 TEST_F(RegistrySettings, ImportEndsAtAnEmptyKeyKeepingWhatCameBefore) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "platform/settings_store.h"
 #include "tests/support/sim_line.h"
 #include "tests/support/scripted_boxes.h"
+#include "tests/support/when_shown.h"
 
 namespace {
 
@@ -25,24 +27,7 @@ using namespace zlink;
 using sim::FaultKind;
 using zelm_test::fault;
 using zelm_test::ScriptedBoxes;
-
-// Acts on the first visible window of type W once it is shown (modally).
-template <class W>
-void when_shown(std::function<void(W*)> act) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      auto* window = dynamic_cast<W*>(w);
-      if (!window || !window->isVisible()) continue;
-      timer->stop();
-      timer->deleteLater();
-      act(window);
-      return;
-    }
-  });
-  timer->start();
-}
+using zelm_test::when_shown;
 
 bool list_has(const QListWidget* list, const char* text) { return !list->findItems(text, Qt::MatchExactly).isEmpty(); }
 
@@ -304,6 +289,28 @@ TEST_F(Connection, SetupDialogAndChooserIgnoreTheMarginLeftBefore) {
     chooser.unload();
   }
   EXPECT_EQ(seen[0], seen[1]);
+}
+
+// Sizes left open follow the content: every list shows whole rows (all
+// eight baud rates without a scroll bar), and the chooser is wide enough
+// for its title bar to show "Change Zelm ID".
+TEST_F(Connection, ListsShowWholeRowsAndTheChooserItsCaption) {
+  frm_commzelm dialog;
+  dialog.show_modeless();
+  QListWidget* baud = dialog.ls_list[0];
+  ASSERT_EQ(baud->count(), 8);
+  EXPECT_FALSE(baud->verticalScrollBar()->isVisible());
+  EXPECT_LE(baud->visualItemRect(baud->item(7)).bottom(), baud->viewport()->height() - 1);
+  for (QListWidget* list : dialog.ls_list) {
+    const int row = list->sizeHintForRow(0);
+    EXPECT_EQ((list->viewport()->height()) % row, 0) << "a list shows part of a row";
+  }
+  dialog.unload();
+  frm_id chooser;
+  chooser.show_modeless();
+  EXPECT_GE(library::width(&chooser), library::caption_width(&chooser));
+  EXPECT_EQ(chooser.ls_id->viewport()->height() % chooser.ls_id->sizeHintForRow(0), 0);
+  chooser.unload();
 }
 
 TEST_F(Connection, NoPortScanListsEveryPort) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -168,6 +170,56 @@ TEST_F(Keypad, LayoutOfDisplayKeysAndArrowPad) {
     EXPECT_NEAR(left(w.lb_info), m, px);
     EXPECT_NEAR(bottom(w.lb_info), bottom(w.btn_exit), px);
   }});
+}
+
+// What the user sees, in the keypad's own pixels: the info box stays clear
+// of the second row of keys, Exit is as wide as its caption needs, and the
+// keys' captions fit inside their frames in the form's font.
+TEST_F(Keypad, InfoBoxAndExitKeepClearOfTheKeys) {
+  frm_key w;
+  run(w, {[&] {
+    const QRect info = w.lb_info->geometry();
+    for (int e : {14, 15}) EXPECT_GT(info.top(), w.btn_key[static_cast<size_t>(e)]->geometry().bottom()) << e;
+    EXPECT_EQ(info.bottom(), w.btn_exit->geometry().bottom());
+    EXPECT_EQ(w.btn_exit->width(), w.btn_exit->sizeHint().width());
+    EXPECT_EQ(w.btn_exit->height(), w.btn_key[0]->height());
+    EXPECT_DOUBLE_EQ(w.font().pointSizeF(), 8.25);
+    for (library::CommandButton* b : w.btn_key)
+      EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text().remove('&')), b->width() - 4) << b->text().toStdString();
+  }});
+}
+
+// The first key has the focus when the keypad opens, so Space presses it at
+// once; Tab moves in reading order; the focus stays on the key pressed while
+// its command goes out (the window is disabled meanwhile).
+TEST_F(Keypad, FirstKeyFocusedTabInReadingOrderFocusKept) {
+  frm_key w;
+  std::vector<QWidget*> chain;
+  run(w, {[&] {
+            QApplication::setActiveWindow(&w);
+            EXPECT_EQ(w.focusWidget(), w.btn_key[0]);
+            QWidget* f = w.btn_key[0];
+            for (int i = 0; i < 14; ++i, f = f->nextInFocusChain()) {
+              while (!f->isVisible() || !(f->focusPolicy() & Qt::TabFocus)) f = f->nextInFocusChain();
+              chain.push_back(f);
+            }
+            QTest::keyClick(w.btn_key[0], Qt::Key_Space);
+          },
+          [] {}, [] {},
+          [&] { EXPECT_EQ(w.focusWidget(), w.btn_key[0]) << "the focus was lost while the key went out"; }});
+  // Row 0 of keys, then row 1, Exit last; the pad lies above row 0.
+  std::vector<QWidget*> row0(w.btn_key.begin(), w.btn_key.begin() + 7);
+  ASSERT_EQ(chain.size(), 14u);
+  EXPECT_EQ(std::vector<QWidget*>(chain.begin(), chain.begin() + 7), row0);
+  EXPECT_EQ(chain[7], w.btn_key[14]);
+  EXPECT_EQ(chain[8], w.btn_key[15]);
+  EXPECT_EQ(chain[9], w.btn_exit);
+  EXPECT_EQ(chain[10], w.btn_key[7]);  // then round to the pad: Up, Left, Right, Down
+  EXPECT_EQ(chain[11], w.btn_key[10]);
+  EXPECT_EQ(chain[12], w.btn_key[8]);
+  EXPECT_EQ(chain[13], w.btn_key[9]);
+  std::vector<std::string> sent = received();
+  EXPECT_NE(std::find(sent.begin(), sent.end(), "AKYA"), sent.end()) << "Space on the focused key sent nothing";
 }
 
 TEST_F(Keypad, LevelBitTwoShowsTechAndLockButNotSee) {

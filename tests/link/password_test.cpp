@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QTimer>
 #include <deque>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
+#include <unordered_set>
 
 #include "library/fingerprint.h"
 #include "library/gib.h"
@@ -24,7 +26,11 @@
 namespace zlink {
 namespace {
 
-const char* const kDefaultPassword = "qelock";
+// The fingerprint of the delivered default password, which the program and
+// its tests know by that alone.
+const char* const kDefaultFingerprint = "150D23B245AA32CBBD662DAB6B6A4598";
+// The tests' own password.
+const char* const kPassword = "test pass 1";
 
 // Plays steps on the password dialog while it is shown, one per tick.
 class DialogScript {
@@ -67,25 +73,34 @@ class EditLock : public zelm_test::TempEnv {
     toggle_edit_lock();
     return edit_menus_unlocked() != before;
   }
+  static void use_own_password() {
+    library::save_setting("Ostrel", "Other", "Users Password Encrypted", library::text_fingerprint(kPassword));
+  }
   zelm_test::ScriptedMessages messages;  // any message box not scripted fails
 };
 
-TEST_F(EditLock, DefaultPasswordLocksAndUnlocks) {
+TEST_F(EditLock, AFreshInstallationIsUnlockedWithTheDefaultPassword) {
   EXPECT_TRUE(edit_menus_unlocked());
-  EXPECT_TRUE(toggle_with(kDefaultPassword));
+  EXPECT_EQ(stored_password_fingerprint(), kDefaultFingerprint);
+}
+
+TEST_F(EditLock, ThePasswordLocksAndUnlocks) {
+  use_own_password();
+  EXPECT_TRUE(toggle_with(kPassword));
   EXPECT_FALSE(edit_menus_unlocked());
-  EXPECT_TRUE(toggle_with(kDefaultPassword));
+  EXPECT_TRUE(toggle_with(kPassword));
   EXPECT_TRUE(edit_menus_unlocked());
   // Nothing in the store holds the password as typed.
   for (const auto& [key, value] : library::get_all_settings("Ostrel", "Other"))
-    EXPECT_EQ(value.find(kDefaultPassword), std::string::npos) << key;
+    EXPECT_EQ(value.find(kPassword), std::string::npos) << key;
 }
 
 TEST_F(EditLock, WrongPasswordOrCancelChangesNothing) {
+  use_own_password();
   messages.answer("Invalid Password entered", 0);
   EXPECT_FALSE(toggle_with("guess"));
   EXPECT_EQ(messages.shown().at(0).prompt, "Invalid Password entered");
-  DialogScript script({type({kDefaultPassword}, false)});
+  DialogScript script({type({kPassword}, false)});
   toggle_edit_lock();
   EXPECT_TRUE(edit_menus_unlocked());
   EXPECT_EQ(messages.shown().size(), 1u);
@@ -112,14 +127,15 @@ TEST_F(EditLock, AStateSavedWithAnotherPasswordReadsLocked) {
 }
 
 TEST_F(EditLock, ChangePasswordKeepsTheLockState) {
-  ASSERT_TRUE(toggle_with(kDefaultPassword));  // locked
+  use_own_password();
+  ASSERT_TRUE(toggle_with(kPassword));  // locked
   {
-    DialogScript script({type({kDefaultPassword, "newpass", "newpass"})});
+    DialogScript script({type({kPassword, "newpass", "newpass"})});
     change_password();
   }
   EXPECT_FALSE(edit_menus_unlocked());
   messages.answer("Invalid Password entered", 0);
-  EXPECT_FALSE(toggle_with(kDefaultPassword));
+  EXPECT_FALSE(toggle_with(kPassword));
   EXPECT_TRUE(toggle_with("newpass"));
   EXPECT_TRUE(edit_menus_unlocked());
 }
@@ -128,7 +144,7 @@ TEST_F(EditLock, ChangeWithAWrongCurrentPasswordIsRefused) {
   messages.answer("Incorrect password entered", 0);
   DialogScript script({type({"wrong", "newpass", "newpass"})});
   change_password();
-  EXPECT_EQ(stored_password_fingerprint(), library::text_fingerprint(kDefaultPassword));
+  EXPECT_EQ(stored_password_fingerprint(), kDefaultFingerprint);
 }
 
 TEST_F(EditLock, MismatchKeepsTheDialogOpenAndShortNeedsNo) {
@@ -136,8 +152,8 @@ TEST_F(EditLock, MismatchKeepsTheDialogOpenAndShortNeedsNo) {
   boxes.answer("Passwords are not the same!\r\nNOT changing password", platform::kOk)
       .answer("Password must be 3 characters minimum", platform::kYes)
       .answer("Password must be 3 characters minimum", platform::kNo);
-  DialogScript script({type({kDefaultPassword, "abc", "abd"}), type({kDefaultPassword, "ab", "ab"}),
-                       type({kDefaultPassword, "ab", "ab"})});
+  use_own_password();
+  DialogScript script({type({kPassword, "abc", "abd"}), type({kPassword, "ab", "ab"}), type({kPassword, "ab", "ab"})});
   change_password();
   EXPECT_EQ(stored_password_fingerprint(), library::text_fingerprint("ab"));
 }
@@ -220,17 +236,88 @@ TEST_F(EditLock, DialogLayoutStartsFromItsOwnMargin) {
   }
 }
 
-// The default password is known to the program by its fingerprint alone:
-// the built shared code holds no copy of it as text.
-TEST_F(EditLock, TheDefaultPasswordIsNotInTheCode) {
-  EXPECT_EQ(stored_password_fingerprint(), library::text_fingerprint(kDefaultPassword));
-  for (const char* archive : {ZELM_LINK_ARCHIVE, ZELM_LIBRARY_ARCHIVE}) {
-    std::ifstream in(archive, std::ios::binary);
-    ASSERT_TRUE(in) << archive;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GT(bytes.size(), 1000u) << archive;
-    EXPECT_EQ(bytes.find(kDefaultPassword), std::string::npos) << archive;
+// As shown: in change mode the three fields and their captions are one
+// height, each caption centred on its field's row, and OK and Cancel level.
+TEST_F(EditLock, ChangeModeRowsAndButtonsLineUpAsShown) {
+  bool looked = false;
+  auto look = [&](frm_password& d) {
+    looked = true;
+    const int field_height = d.txt_password[0]->height();
+    EXPECT_EQ(field_height, d.txt_password[0]->sizeHint().height());
+    for (size_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(d.txt_password[i]->height(), field_height);
+      EXPECT_EQ(d.lb_title[i]->geometry().top(), d.txt_password[i]->geometry().top());
+      EXPECT_EQ(d.lb_title[i]->height(), field_height);
+    }
+    EXPECT_EQ(d.btn_ok->geometry().top(), d.btn_cancel->geometry().top());
+    EXPECT_EQ(d.btn_ok->height(), d.btn_cancel->height());
+    EXPECT_TRUE(d.btn_ok->isDefault());
+    d.btn_cancel->click();
+  };
+  std::string a, b;
+  {
+    DialogScript script({look});
+    run_password_dialog(true, a, b, "Change Password");
   }
+  EXPECT_TRUE(looked);
+}
+
+// Where `bytes` hold a word of the default password's form (six lower-case
+// letters) whose fingerprint is `fingerprint`; npos when they hold none.
+size_t word_with_fingerprint(const std::string& bytes, const std::string& fingerprint) {
+  auto lower = [&](size_t i) { return i < bytes.size() && bytes[i] >= 'a' && bytes[i] <= 'z'; };
+  std::unordered_set<std::string> seen;
+  for (size_t i = 0; i < bytes.size();) {
+    if (!lower(i)) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (lower(end)) ++end;
+    if (end - i == 6) {
+      const std::string word = bytes.substr(i, 6);
+      if (seen.insert(word).second && library::text_fingerprint(word) == fingerprint) return i;
+    }
+    i = end;
+  }
+  return std::string::npos;
+}
+
+std::string contents(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(PasswordScan, FindsAWordByItsFingerprint) {
+  const std::string fp = library::text_fingerprint("abcdef");
+  EXPECT_EQ(word_with_fingerprint("x = \"abcdef\";", fp), 5u);
+  EXPECT_EQ(word_with_fingerprint("abcdefg Abcdef abcde", fp), std::string::npos) << "other words only";
+}
+
+// The default password is known to the program by its fingerprint alone:
+// neither the built shared code nor any file of the sources and tests holds
+// it as text.
+TEST(PasswordScan, TheDefaultPasswordIsInNoFile) {
+  for (const char* archive : {ZELM_LINK_ARCHIVE, ZELM_LIBRARY_ARCHIVE}) {
+    const std::string bytes = contents(archive);
+    ASSERT_GT(bytes.size(), 1000u) << archive;
+    EXPECT_EQ(word_with_fingerprint(bytes, kDefaultFingerprint), std::string::npos) << archive;
+  }
+  size_t files = 0;
+  const std::filesystem::path source(ZELM_SOURCE_DIR);
+  for (auto it = std::filesystem::recursive_directory_iterator(source); it != decltype(it)(); ++it) {
+    const std::string name = it->path().filename().string();
+    // Build folders and the version history are not the sources.
+    if (it->is_directory() && (name.rfind("build", 0) == 0 || name.rfind(".", 0) == 0)) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (!it->is_regular_file()) continue;
+    ++files;
+    EXPECT_EQ(word_with_fingerprint(contents(it->path()), kDefaultFingerprint), std::string::npos) << it->path();
+  }
+  EXPECT_GT(files, 100u) << "the sources were not found at " << source;
 }
 
 TEST_F(EditLock, LockSettingsOfAConfigurationFile) {

@@ -7,12 +7,14 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "library/form.h"
 #include "tests/support/scripted_boxes.h"
 #include "tests/support/scripted_messages.h"
 
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
+  library::init_application_style();
   QApplication::setQuitOnLastWindowClosed(false);
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::AddGlobalTestEnvironment(new zelm_test::BoxGuardEnvironment);
