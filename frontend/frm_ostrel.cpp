@@ -185,6 +185,7 @@ void frm_ostrel::create_controls() {
   place(lb_points_plotted, {3540, 1740, 2955, 315});
 
   pic = new library::PictureBox(this);
+  pic->set_border(true);
   place(pic, {1260, 2640, 8595, 2175});
   txt_graph_limits.push_back(new library::TextBox(this));
   place(txt_graph_limits[0], {60, 2520, 1155, 360});
@@ -220,6 +221,7 @@ void frm_ostrel::create_controls() {
   place(cb_no_erase, {8340, 1440, 1575, 315});
 
   pic_io.push_back(new library::PictureBox(this));
+  pic_io[0]->set_border(true);
   place(pic_io[0], {900, 2220, 195, 195});
   const char* io_captions[] = {"Outputs:", "Matrix:", "Inputs:"};
   const double io_tops[] = {2160, 1890, 1620};
