@@ -185,7 +185,6 @@ void frm_ostrel::create_controls() {
   place(lb_points_plotted, {3540, 1740, 2955, 315});
 
   pic = new library::PictureBox(this);
-  pic->set_border(true);
   place(pic, {1260, 2640, 8595, 2175});
   txt_graph_limits.push_back(new library::TextBox(this));
   place(txt_graph_limits[0], {60, 2520, 1155, 360});
