@@ -1,10 +1,11 @@
 #include <QApplication>
 
 #include "frontend/frm_ostrel.h"
+#include "library/form.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setStyle("Fusion");
+  library::init_application_style();
   QApplication::setQuitOnLastWindowClosed(false);
   ostrel::frm_ostrel window;
   window.show_modeless();

@@ -46,9 +46,8 @@ int tell(const std::string& text, const std::string& buttons = "OK") {
 std::string check_folder(const std::string& key, const std::string& sub_folder, const std::string& name,
                          const std::string& setting_text) {
   std::string stored = library::get_setting(kApp, "Directories", key, "");
-  std::string usable = library::writeable_dir(stored, sub_folder);
-  stored = library::without_trailing_separators(stored);
-  usable = library::without_trailing_separators(usable);
+  std::string usable = without_trailing_separator(library::writeable_dir(stored, sub_folder));
+  stored = without_trailing_separator(stored);
   library::save_setting(kApp, "Directories", key, usable);
   return folder_message(stored, usable, name, setting_text);
 }

@@ -59,6 +59,11 @@ std::optional<int> demo_seconds(const std::string& args) {
   return std::nullopt;
 }
 
+std::string without_trailing_separator(std::string path) {
+  if (!path.empty() && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+  return path;
+}
+
 std::string folder_message(const std::string& stored, const std::string& usable, const std::string& name,
                            const std::string& setting_text) {
   if (stored == usable) return "";

@@ -46,6 +46,9 @@ std::string config_file_argument(std::string args);
 // the command line does not hold it (or N is not a whole number above 0).
 std::optional<int> demo_seconds(const std::string& args);
 
+// The path without one trailing "/" or "\\".
+std::string without_trailing_separator(std::string path);
+
 // The lines that start-up shows for one folder: `stored` the stored value,
 // `usable` the folder in force, both already without a trailing separator.
 // "" when they are equal.

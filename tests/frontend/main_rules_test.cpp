@@ -77,6 +77,9 @@ TEST(StartUp, DemoSecondsSwitch) {
 }
 
 TEST(StartUp, FolderMessages) {
+  EXPECT_EQ(without_trailing_separator("/home/u/data/"), "/home/u/data");
+  EXPECT_EQ(without_trailing_separator("C:\\data\\"), "C:\\data");
+  EXPECT_EQ(without_trailing_separator("/home/u/data"), "/home/u/data");
   const std::string name = "Data Directory ", setting = "Setting Data Directory to ";
   // Equal after the caller removed the trailing separator: nothing to say.
   EXPECT_EQ(folder_message("/home/u/data", "/home/u/data", name, setting), "");
