@@ -103,12 +103,18 @@ double bottom(const QWidget* w) { return library::top(w) + library::height(w); }
 int32_t cal_type_flags(std::string_view module, int index, const cf::AmplifierLayout& layout) {
   int32_t flags = is_sopt(module) ? layout.load : 0;
   switch (index) {
-    case 1: return flags | layout.positive_only;
-    case 2: return flags | layout.load;
-    case 3: return flags | layout.load | layout.positive_only;
-    case 4: return flags | layout.mv_per_v;
-    case 5: return flags | layout.mv_per_v | layout.positive_only;
-    default: return flags;
+    case 1:
+      return flags | layout.positive_only;
+    case 2:
+      return flags | layout.load;
+    case 3:
+      return flags | layout.load | layout.positive_only;
+    case 4:
+      return flags | layout.mv_per_v;
+    case 5:
+      return flags | layout.mv_per_v | layout.positive_only;
+    default:
+      return flags;
   }
 }
 
@@ -241,8 +247,8 @@ void frm_pexo::fill_rows() {
   }
   for (size_t i = 0; i < kRows; ++i) {
     const Row& row = kRowTable[i];
-    const std::string& text = i == kFullScaleRow ? full_scale_
-                                                 : constants_[plus_edition_ ? row.plus_constant : row.constant];
+    const std::string& text =
+        i == kFullScaleRow ? full_scale_ : constants_[plus_edition_ ? row.plus_constant : row.constant];
     txt_value[i]->setText(QString::fromLatin1(text));
     changed_last_ = static_cast<int>(i);
   }
@@ -366,8 +372,7 @@ void frm_pexo::calibrate(int k) {
   const auto& step = kStepTable[static_cast<size_t>(k)];
   int steps_done = 1 << k;
   bool go = true;
-  if (k == 0 || load)
-    go = ask(is_sopt(module_) ? step.lvdt_question : step.amplifier_question, "OK|Cancel") == 0;
+  if (k == 0 || load) go = ask(is_sopt(module_) ? step.lvdt_question : step.amplifier_question, "OK|Cancel") == 0;
   if (go) {
     setEnabled(false);
     const std::string reply = load ? run_load_step(k) : run_sequence(steps_done);

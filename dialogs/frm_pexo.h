@@ -29,12 +29,12 @@ int32_t cal_type_flags(std::string_view module, int index, const zlink::cal_flag
 
 // What the dialog shows for a module and its type bits T.
 struct CalFields {
-  bool zero_row = true;        // row 2: label, box and unit
-  bool plus_unit = true;       // row 1's unit
-  bool minus_row = true;       // row 3: label and box
-  bool minus_unit = true;      // row 3's unit
-  bool plus_button = false;    // "&Plus Calibration"
-  bool minus_button = false;   // "&Minus Calibration"
+  bool zero_row = true;                // row 2: label, box and unit
+  bool plus_unit = true;               // row 1's unit
+  bool minus_row = true;               // row 3: label and box
+  bool minus_unit = true;              // row 3's unit
+  bool plus_button = false;            // "&Plus Calibration"
+  bool minus_button = false;           // "&Minus Calibration"
   bool zero_button_own_place = false;  // above the plus button; else in its place
   std::string zero_caption;
   std::array<std::string, 3> row_captions;  // rows 1 to 3; "" keeps the caption
@@ -46,9 +46,9 @@ class frm_pexo : public DialogFrame {
  public:
   explicit frm_pexo(QWidget* owner = nullptr);
 
-  std::vector<QLabel*> lb_title;       // 0 "Calibration Type", 1 "Excitation Frequency"
-  std::vector<QListWidget*> ls_list;   // 0 calibration type, 1 excitation (SOPT)
-  std::vector<QLabel*> lb_value;       // rows 0 to 3
+  std::vector<QLabel*> lb_title;      // 0 "Calibration Type", 1 "Excitation Frequency"
+  std::vector<QListWidget*> ls_list;  // 0 calibration type, 1 excitation (SOPT)
+  std::vector<QLabel*> lb_value;      // rows 0 to 3
   std::vector<library::TextBox*> txt_value;
   std::vector<QLabel*> lb_unit;
   std::vector<library::CommandButton*> btn_pexo_cal;  // 0 zero, 1 plus, 2 minus

@@ -129,8 +129,8 @@ void frm_ruxe::full_scale_typed() {
   float value = 0;
   const std::string text = txt_fullscale->text().toLatin1().toStdString();
   const bool passed = library::check_number_text(text, value, library::rule_above_0, "").empty();
-  library::set_back_colour(txt_fullscale, passed ? QApplication::palette().color(QPalette::Base)
-                                                 : library::bgr_colour(kRefusedColour));
+  library::set_back_colour(
+      txt_fullscale, passed ? QApplication::palette().color(QPalette::Base) : library::bgr_colour(kRefusedColour));
   if (passed && loaded_flag()) write(channel_key("FS") + library::single_text(value));
 }
 

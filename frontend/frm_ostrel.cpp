@@ -221,6 +221,7 @@ void frm_ostrel::create_controls() {
   place(cb_no_erase, {8340, 1440, 1575, 315});
 
   pic_io.push_back(new library::PictureBox(this));
+  pic_io[0]->set_border(true);
   place(pic_io[0], {900, 2220, 195, 195});
   const char* io_captions[] = {"Outputs:", "Matrix:", "Inputs:"};
   const double io_tops[] = {2160, 1890, 1620};

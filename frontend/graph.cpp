@@ -157,7 +157,10 @@ void Graph::reopen_graph_file(int32_t mode) {
 
 std::string Graph::graph_file_row() const {
   std::string row = library::int_text(window_.time_counter);
-  for (const channel_trace& c : window_.channels) row += "," + library::single_text(c.value);
+  for (const channel_trace& c : window_.channels) {
+    row += ',';
+    row += library::single_text(c.value);
+  }
   return row;
 }
 
@@ -324,9 +327,9 @@ void Graph::replot_graph_file() {
   s.plot_x = 0;
   w.setCursor(Qt::WaitCursor);
 
-  library::Canvas& canvas = w.pic->canvas();
-  std::optional<library::Canvas::Batch> batch;
-  batch.emplace(canvas);
+  // One batch for the whole pass: the box is shown again when it is done,
+  // not at every yield.
+  library::Canvas::Batch batch(w.pic->canvas());
   int rows = 0;
   double x_before = 0;
   while (s.graph_file_number != 0 && !library::end_of_file(s.graph_file_number)) {
@@ -360,11 +363,7 @@ void Graph::replot_graph_file() {
       x_before = x;
       ++rows;
     }
-    if (rows > 0 && rows % 100 == 0 && good) {
-      batch.reset();
-      QCoreApplication::processEvents();
-      batch.emplace(canvas);
-    }
+    if (rows > 0 && rows % 100 == 0 && good) QCoreApplication::processEvents();
     if (depth != 1) {
       // A request came in during the yield: start over from the first row.
       reopen_graph_file(library::file_mode_input);
@@ -373,7 +372,6 @@ void Graph::replot_graph_file() {
       depth = 1;
     }
   }
-  batch.reset();
   w.unsetCursor();
   reopen_graph_file(library::file_mode_append);
   depth = 0;
@@ -409,6 +407,7 @@ void Graph::draw_grid() {
 void Graph::draw_ticks() {
   frm_ostrel& w = window_;
   library::Canvas& canvas = w.canvas();
+  canvas.set_origin(QPoint(0, library::client_top(&w)));  // below the menu bar
   library::Canvas::Batch batch(canvas);
   const QColor ink = library::fore_colour(&w);
   const double d = 2 * library::twips_per_pixel();
@@ -497,8 +496,7 @@ void Graph::apply_colours() {
   save_channel_graph_settings();
   library::save_int_setting(kGraphApp, kGraphSection, "Graphing Backcolor", s.graph_back_colour_index);
   const QColor back = palette_qcolour(s.graph_back_colour_index);
-  w.pic->canvas().set_back_colour(back);
-  library::set_back_colour(w.pic, back);
+  w.pic->set_back_colour(back);
 
   for (size_t i = 0; i < 3; ++i) {
     channel_trace& c = w.channels[i];
@@ -562,7 +560,7 @@ void Graph::update_axis_labels() {
   std::string y_text;
   for (int n = 0; n < 3; ++n) {
     const channel_trace& c = w.channels[static_cast<size_t>(n)];
-    const std::string name = "CH" + std::to_string(n + 1) + ":";
+    const std::string name = std::string("CH") + static_cast<char>('1' + n) + ":";
     if (n == w.x_axis_channel) {
       w.lb_x_axis->setText(QString::fromStdString(name + c.units));
     } else if (c.plot) {
@@ -587,7 +585,7 @@ void Graph::preset_graph_limits(float factor, graph_centre centre) {
     const QLabel* shown = element(w.lb_data_data, i);
     double full_scale = 0;
     if (!(factor > 0)) {
-      full_scale = library::parse_number(zlink::query("FS" + std::to_string(i + 1), 0.2f)).value_or(0);
+      full_scale = library::parse_number(zlink::query(std::string("FS") + static_cast<char>('1' + i), 0.2f)).value_or(0);
     }
     const preset_limits p =
         preset_channel_limits(c, factor, centre, shown ? shown->text().toStdString() : "", full_scale);

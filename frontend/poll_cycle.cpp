@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <type_traits>
 
 #include "frontend/frm_ostrel.h"
 #include "frontend/main_rules.h"
@@ -38,6 +39,21 @@ std::string query(const std::string& command) { return zlink::query(command, kTi
 
 void trace_bad(const std::string& what, const std::string& reply) {
   library::debug_trace("ostrel: malformed " + what + " reply \"" + reply + "\"", false);
+}
+
+// Element n of a control array, made when missing from element 0: its size,
+// font and border, as the elements of an array are made from its first one.
+template <class Control>
+Control* array_element(QWidget* owner, std::vector<Control*>& array, size_t n) {
+  const bool fresh = n >= array.size() || !array[n];
+  Control* control = library::show_item(owner, array, n);
+  if (fresh && n > 0) {
+    library::copy_size(control, array[0]);
+    control->setFont(array[0]->font());
+    if constexpr (std::is_same_v<Control, library::PictureBox>)
+      control->set_border(array[0]->frameShape() == QFrame::Box);
+  }
+  return control;
 }
 
 }  // namespace
@@ -227,16 +243,14 @@ void frm_ostrel::show_io_boxes() {
 
 void frm_ostrel::build_channel_displays() {
   set_polling(polling_pause);
-  for (size_t n = 1; n <= 8; ++n) library::show_item(this, sh_stat, n);
-  for (size_t n = 1; n <= 5; ++n) library::show_text_box_item(this, txt_graph_limits, n);
-  sh_stat[0]->show();
-  txt_graph_limits[0]->show();
+  for (size_t n = 0; n <= 8; ++n) array_element(this, sh_stat, n);
+  for (size_t n = 0; n <= 5; ++n) array_element(this, txt_graph_limits, n);
   for (int i = 0; i < 3; ++i) {
     const std::string n = std::to_string(i + 1);
     const size_t k = static_cast<size_t>(i);
-    QLabel* title = library::show_label_item(this, lb_data_title, k);
-    QLabel* data = library::show_label_item(this, lb_data_data, k);
-    QLabel* unit = library::show_label_item(this, lb_data_unit, k);
+    QLabel* title = array_element(this, lb_data_title, k);
+    QLabel* data = array_element(this, lb_data_data, k);
+    QLabel* unit = array_element(this, lb_data_unit, k);
     for (QLabel* label : {title, data, unit}) library::set_font(label, "Arial", label->font().pointSizeF(), library::font_bold);
     library::set_tool_tip(data, "Data for CH" + n + ".  Ctrl+Mousebutton changes background color" +
                                     ".  Alt+Mousebutton changes foreground color");
@@ -248,10 +262,10 @@ void frm_ostrel::build_channel_displays() {
     lower->setText(QString::fromLatin1(library::single_text(channels[k].lower_limit)));
     library::set_tool_tip(lower, "Lower Limit of graphing for CH" + n);
   }
-  for (size_t n = 0; n <= 15; ++n) library::show_item(this, pic_io, n);
+  for (size_t n = 0; n <= 15; ++n) array_element(this, pic_io, n);
   for (QLabel* label : lb_io) label->show();
-  library::show_text_box_item(this, txt_var, 1);
-  library::show_label_item(this, lb_vars, 1);
+  array_element(this, txt_var, 1);
+  array_element(this, lb_vars, 1);
   for (size_t n = 0; n < 2; ++n) {
     txt_var[n]->hide();
     lb_vars[n]->hide();

@@ -5,7 +5,10 @@
 
 #include <QFrame>
 #include <QImage>
+#include <QRegion>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 class QPainter;
 
@@ -47,8 +50,10 @@ class Canvas {
   // change repaints the whole owner.
   void set_origin(QPoint origin);
 
-  // While a batch is open every drawing shares one painter, and the owner
-  // is asked once, when the last batch closes, to repaint what changed.
+  // While a batch is open every drawing shares one painter (opened when a
+  // drawing first needs one; boxes and hairlines of opaque colours are
+  // written straight into the pixels), and the owner is asked once, when
+  // the last batch closes, to repaint what changed.
   class Batch {
    public:
     explicit Batch(Canvas& canvas);
@@ -81,18 +86,27 @@ class Canvas {
   QPoint pixel_of(double x, double y) const;
 
   void paint_on(QPainter& painter, QPoint at) const;
+  // Only the part of the image that lies in `exposed` (owner's pixels).
+  void paint_on(QPainter& painter, QPoint at, const QRect& exposed) const;
 
  private:
   QColor ink(const QColor& c) const { return blackness_ ? QColor(Qt::black) : c; }
   double unit_x() const;  // pixels per user unit
   double unit_y() const;
+  QImage::Format image_format() const;
+  // Whether a colour is written straight into the image's pixels.
+  bool direct(const QColor& colour) const;
+  uint32_t* writable_bits();
+  void draw_hairline(QPoint a, QPoint b, uint32_t value);
   // Runs `draw` with the batch's painter, or with a painter of its own.
   template <class Draw>
   void paint(Draw&& draw);
   void begin_batch();
   void end_batch();
-  // `pixels` of the image changed (an empty rectangle: all of it).
-  void changed(const QRect& pixels = QRect());
+  // `pixels` of the image changed, or all of it.
+  void changed(const QRect& pixels);
+  void changed_all();
+  void tell_owner(const QRegion& pixels);
 
   QWidget* owner_;
   QImage image_;
@@ -105,8 +119,18 @@ class Canvas {
   QPoint origin_;
   std::unique_ptr<QPainter> batch_painter_;
   int batch_depth_ = 0;
-  QRect batch_dirty_;
+  // Pixels that changed: a few rectangles, or their bounds.
+  struct Area {
+    std::vector<QRect> pieces;
+    QRect bounds;
+    void add(const QRect& rect);
+    QRegion region() const;
+  };
+  Area batch_dirty_;
   bool batch_all_dirty_ = false;
+  // What was drawn since the last clear, or all of it.
+  Area drawn_;
+  bool whole_changed_ = true;
 };
 
 // A picture box that keeps its drawing, with an optional picture shown from
@@ -121,6 +145,9 @@ class PictureBox : public QFrame {
   const QImage& picture() const { return picture_; }
   // A single-line border, or none.
   void set_border(bool single);
+  // The colour the drawing is cleared with and the box's own back colour;
+  // an opaque one lets the box paint without the window beneath it.
+  void set_back_colour(const QColor& colour);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -123,8 +123,8 @@ TEST_F(PlusPexoLoad, SixConstantsTheNewerLayoutAndTenRestores) {
     mark_sent();
     w.btn_exit->press();
   });
-  EXPECT_EQ(sent_since(), (Lines{"@A1" + scaling, "@B1" + record, "CF101050000", "FS110000", "CC1A2", "CC1B3",
-                                 "CC1C4", "CC1D5", "CC1E-6", "CC1F7"}));
+  EXPECT_EQ(sent_since(), (Lines{"@A1" + scaling, "@B1" + record, "CF101050000", "FS110000", "CC1A2", "CC1B3", "CC1C4",
+                                 "CC1D5", "CC1E-6", "CC1F7"}));
   const Lines all = sent();
   const Lines reads(all.begin(), all.begin() + 10);
   EXPECT_EQ(reads, (Lines{"@A1", "@B1", "CF1", "FS1", "CC1A", "CC1B", "CC1C", "CC1D", "CC1E", "CC1F"}));
@@ -210,9 +210,13 @@ TEST_F(PexoLoad, FieldsCaptionsAndButtonsByModuleAndType) {
       {"ROMB",
        {{0, "111111111", {"Plus CAL Value", "Zero CAL Value", "Minus CAL Value"}, "100", "Remote Calibration", 540},
         {1, "111111000", {"Plus CAL Value", "Zero CAL Value", "Minus CAL Value"}, "100", "Remote Calibration", 540},
-        load[0], load[1]}},
+        load[0],
+        load[1]}},
       {"RONT",
-       {shunt[0], shunt[1], load[0], load[1],
+       {shunt[0],
+        shunt[1],
+        load[0],
+        load[1],
         {4, "110000110", {"mV/V at Plus FS", "", "mV/V at Minus FS"}, "100", "Calibration", 540},
         {5, "110000000", {"mV/V at Plus FS", "", ""}, "100", "Calibration", 540}}},
       {"SOPT",

@@ -239,8 +239,8 @@ TEST_F(PexoSteps, LeavingUncalibratedAsksAndRestores) {
     w.btn_next->press();
     EXPECT_FALSE(w.is_loaded());
   });
-  EXPECT_EQ(sent_since(), (Lines{"@A1" + scaling, "@B1" + record, "CF102050000", "FS15000", "CC1A2.5", "CC1B0",
-                                 "CC1C-2.5"}));
+  EXPECT_EQ(sent_since(),
+            (Lines{"@A1" + scaling, "@B1" + record, "CF102050000", "FS15000", "CC1A2.5", "CC1B0", "CC1C-2.5"}));
   EXPECT_EQ(ostrel::next_channel_requested, 1);
   ASSERT_EQ(messages.shown().size(), 2u);
   EXPECT_EQ(messages.shown()[0].prompt, "Channel not calibrated.\r\nRestore original values?");

@@ -114,9 +114,9 @@ TEST_F(RuxeDialog, FullScaleIsWrittenOnEveryValidChange) {
       const char* text;
       const char* written;  // "" for none
     } steps[] = {
-        {"", ""},       {"1", "FS11"}, {"10", "FS110"}, {"100", "FS1100"}, {"", ""},
-        {"0", ""},      {"0.", ""},    {"0.5", "FS10.5"}, {"-5", ""},      {"1e3", "FS11000"},
-        {"2000000", ""}, {"abc", ""},  {"12.50", "FS112.5"},
+        {"", ""},        {"1", "FS11"}, {"10", "FS110"},      {"100", "FS1100"}, {"", ""},
+        {"0", ""},       {"0.", ""},    {"0.5", "FS10.5"},    {"-5", ""},        {"1e3", "FS11000"},
+        {"2000000", ""}, {"abc", ""},   {"12.50", "FS112.5"},
     };
     for (const Step& s : steps) {
       SCOPED_TRACE(s.text);

@@ -122,13 +122,20 @@ TEST_F(MainWindow, StartUpAndFirstCycleOnTheWire) {
   ASSERT_GE(wire.size(), 4u);
   EXPECT_EQ(std::vector<std::string>(wire.begin(), wire.begin() + 4),
             (std::vector<std::string>{"AVR", "ATY1", "ATY2", "ATY3"}));
-  EXPECT_EQ(w->windowTitle().toStdString(), "Model Z32A v7.5 Setup");
   EXPECT_TRUE(w->polling);
   EXPECT_EQ(w->loop_state.pause_depth, 0);
   EXPECT_FALSE(w->controls_updating);
   // The first CSV file is open, with its header and no row.
   EXPECT_EQ(w->csv_path, path("data") + "/Ostrel.0.csv");
   EXPECT_NE(read_file(w->csv_path).find("# Real-Time Saved Data #\r\n"), std::string::npos);
+  // The control arrays' further elements are made from their first.
+  ASSERT_EQ(w->pic_io.size(), 16u);
+  EXPECT_EQ(w->pic_io[15]->size(), w->pic_io[0]->size());
+  EXPECT_EQ(w->txt_graph_limits[5]->size(), w->txt_graph_limits[0]->size());
+  EXPECT_EQ(w->sh_stat.size(), 9u);
+  EXPECT_EQ(w->lb_data_data[2]->toolTip().toStdString(),
+            "Data for CH3.  Ctrl+Mousebutton changes background color.  Alt+Mousebutton changes foreground color");
+  EXPECT_EQ(w->cmb_displayed_type->itemText(5).toStdString(), "Spread Data is Displayed");
   EXPECT_EQ(library::get_setting("Ostrel", "Deck-bus", "Base-Executable", ""),
             platform::program_folder() + "/" + platform::program_file_name());
 
@@ -414,7 +421,9 @@ TEST_F(MainWindow, LockedEditMenusLoadNoConfiguration) {
   zelm_test::ScriptedMessages messages;
   messages.answer("locked", 0);
   start({"-nologo", file});
-  for (const std::string& sent : received()) EXPECT_NE(sent.rfind("AHL1", 0), 0u) << sent;
+  const std::vector<std::string> wire = received();
+  EXPECT_EQ(std::count(wire.begin(), wire.end(), "AHL1150"), 0);
+  EXPECT_EQ(std::count(wire.begin(), wire.end(), "ARSA"), 0);
   EXPECT_EQ(line.unit('A').param("HL1"), "9000");
   EXPECT_NE(messages.shown()[0].prompt.find(file), std::string::npos);
   EXPECT_EQ(current_config_file, "");

@@ -26,7 +26,7 @@ void GraphFixture::SetUp() {
     c.number_format = "0.00";
   }
   w->graph.create_graph_file(root());
-  w->pic->canvas().set_back_colour(kBack);
+  w->pic->set_back_colour(kBack);
   quietly_set_text(w->txt_time, "10");
   state().seconds_per_screen = 10;
   state().graph_style = 0;
