@@ -7,12 +7,15 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTimer>
 #include <filesystem>
 #include <memory>
 
 #include "frontend/shared_state.h"
 #include "library/colour.h"
 #include "library/data_dir.h"
+#include "library/frm_wait.h"
+#include "library/wait.h"
 #include "library/fingerprint.h"
 #include "library/program_info.h"
 #include "library/settings.h"
@@ -513,6 +516,20 @@ TEST_F(MainWindow, EditingIsRefusedWhileSaving) {
   w->btn_save->click();
   display_cycle();
   EXPECT_FALSE(w->mn_edit_main->menuAction()->isEnabled());
+  w->test_mode = true;
+  // The refusal is a wait box with an OK button, pressed here once it is up.
+  std::string prompt;
+  QTimer presser;
+  QObject::connect(&presser, &QTimer::timeout, [&] {
+    if (library::frm_wait* box = library::wait_box_window(); box && box->isVisible()) {
+      prompt = library::wait_prompt();
+      box->btn_ok->click();
+    }
+  });
+  presser.start(20);
+  EXPECT_TRUE(w->check_edit_allowed());
+  EXPECT_EQ(prompt, "Stop running test and\r\nStop saving to disk");
+  EXPECT_EQ(library::wait_caption(), "Unable to Edit");
 }
 
 }  // namespace
