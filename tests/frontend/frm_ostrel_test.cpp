@@ -22,6 +22,7 @@
 #include "link/modelzelm.h"
 #include "link/passwordzelm.h"
 #include "platform/clock.h"
+#include "platform/file_dialog.h"
 #include "platform/process.h"
 #include "tests/support/instrument_fixture.h"
 #include "tests/support/scripted_boxes.h"
@@ -390,6 +391,36 @@ TEST_F(MainWindow, ContinuousSavingStartsHaltsAndStops) {
   EXPECT_EQ(library::get_setting("Ostrel", "Graphing Settings", "Label", ""), "run 7");
   EXPECT_FALSE(std::filesystem::exists(idle_file) && rows(idle_file).empty() && idle_file != w->csv_path &&
                idle_file != file);
+}
+
+TEST_F(MainWindow, SaveAsksForTheFileWhenToldTo) {
+  set_setting("Specify File Name", "True");
+  start();
+  std::vector<platform::FileDialogRequest> asked;
+  std::string answer;  // cancelled first
+  platform::set_file_dialog_hook([&](const platform::FileDialogRequest& r) {
+    asked.push_back(r);
+    return answer;
+  });
+  w->btn_save->click();
+  EXPECT_FALSE(w->saving);
+  EXPECT_EQ(w->csv_file_number, 0);
+  EXPECT_EQ(w->csv_path, "");
+  EXPECT_TRUE(csv_files().empty());  // the start-up file went, none came
+  answer = path("chosen.csv");
+  w->btn_save->click();
+  platform::set_file_dialog_hook(nullptr);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_TRUE(asked[1].save);
+  EXPECT_EQ(asked[1].title, "Save file name");
+  EXPECT_EQ(asked[1].initial_dir, path("data"));
+  EXPECT_TRUE(w->saving);
+  cycle();
+  w->btn_save->click();  // stopped: the file stays open until the next start
+  EXPECT_EQ(w->csv_path, path("chosen.csv"));
+  EXPECT_NE(w->csv_file_number, 0);
+  w->close_data_file();
+  EXPECT_EQ(rows(path("chosen.csv")).size(), 1u);
 }
 
 TEST_F(MainWindow, UnsafeBaseNameStaysInTheDataFolder) {
