@@ -58,8 +58,11 @@ void frm_ostrel::set_test_mode(bool wanted) {
 }
 
 void frm_ostrel::connect_front_panel() {
-  const char* const tips[] = {"Apply a +CAL signal to all channels", "Apply a -CAL signal to all channels", "",
-                              "Simulate the 'TARE' key on the Zelm", "Simulate the 'HOLD' key on the Zelm",
+  const char* const tips[] = {"Apply a +CAL signal to all channels",
+                              "Apply a -CAL signal to all channels",
+                              "",
+                              "Simulate the 'TARE' key on the Zelm",
+                              "Simulate the 'HOLD' key on the Zelm",
                               "Simulate the 'RESET' key on the Zelm"};
   for (int e = 0; e < static_cast<int>(btn_key.size()); ++e) {
     library::CommandButton* button = btn_key[static_cast<size_t>(e)];

@@ -55,9 +55,7 @@ struct noise_channel {
 
 }  // namespace
 
-int noise_channel_count(const std::string& identity) {
-  return identity.size() >= 8 && identity[7] == '0' ? 1 : 2;
-}
+int noise_channel_count(const std::string& identity) { return identity.size() >= 8 && identity[7] == '0' ? 1 : 2; }
 
 std::string noise_stream_command(const std::string& identity, int16_t kind) {
   bool newer = false;
@@ -167,13 +165,15 @@ void frm_ostrel::run_noise_test(int16_t kind) {
     if (kind == 0) {
       units = "Raw A/D";
       const std::string unit_name = zlink::query("UN" + digit, kTimeOut);
-      block += zlink::noise_report_text(r, {{{"Raw A/D", 1, 0}, {unit_name, scale, 0}, {"% FS", percent, 0}, {"", 0, 0}}});
+      block +=
+          zlink::noise_report_text(r, {{{"Raw A/D", 1, 0}, {unit_name, scale, 0}, {"% FS", percent, 0}, {"", 0, 0}}});
     } else {
       units = zlink::query("UN" + digit, kTimeOut);
       block += zlink::noise_report_text(r, {{{units, scale, 0}, {"% FS", percent, 0}, {"", 0, 0}, {"", 0, 0}}});
     }
-    library::append_log(library::without_trailing_separators(library::writeable_dir("", "qel-noise")) + "/qel-noise-zelm.txt",
-                        zlink::stats_line(r, " ") + " " + units + " Zelm CH" + digit);
+    library::append_log(
+        library::without_trailing_separators(library::writeable_dir("", "qel-noise")) + "/qel-noise-zelm.txt",
+        zlink::stats_line(r, " ") + " " + units + " Zelm CH" + digit);
     report = block + report;
   }
 

@@ -198,4 +198,20 @@ TEST_F(Menus, SystemOptionsMarkTheConfigurationModified) {
   EXPECT_TRUE(contains(sent, "ASS"));
 }
 
+TEST_F(Menus, TheEditTitleTellsAtOnceWhileTestModeIsOn) {
+  start();
+  w->test_mode = true;
+  zelm_test::WaitBoxes boxes;
+  boxes.expect_one();
+  emit w->mn_edit_main->aboutToShow();
+  EXPECT_TRUE(boxes.shown->empty());  // the box follows once the menu has closed
+  for (int i = 0; i < 100 && boxes.shown->empty(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  ASSERT_EQ(boxes.shown->size(), 1u);
+  EXPECT_EQ((*boxes.shown)[0].prompt, "Stop running test");
+  w->test_mode = false;
+  emit w->mn_edit_main->aboutToShow();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(boxes.shown->size(), 1u);
+}
+
 }  // namespace

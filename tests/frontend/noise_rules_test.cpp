@@ -16,10 +16,10 @@ TEST(NoiseRules, StreamCommandFromTheIdentityAndKind) {
     const char* command;
   };
   const Case cases[] = {
-      {"Model Z32A v7.4", 0, "XP0"},  {"Model Z32A v8.0", 0, "XP0"},  {"Model Z32A v7.3", 0, "XC0"},
-      {"Model Z32A v0.9", 0, "XC0"},  {"Model Z32+ v1.05", 0, "XC0"}, {"Model Z32A v10.1", 0, "XP0"},
-      {"Model Z02A v7.5", 0, "XP1"},  {"Model Z02A v7.5", 1, "XC1"},  {"Model Z32A v7.5", 1, "XC0"},
-      {"Mode1 Z32A v7.5", 0, "XC0"},  {"Model Z32A vX", 0, "XC0"},    {"", 0, "XC0"},
+      {"Model Z32A v7.4", 0, "XP0"}, {"Model Z32A v8.0", 0, "XP0"},  {"Model Z32A v7.3", 0, "XC0"},
+      {"Model Z32A v0.9", 0, "XC0"}, {"Model Z32+ v1.05", 0, "XC0"}, {"Model Z32A v10.1", 0, "XP0"},
+      {"Model Z02A v7.5", 0, "XP1"}, {"Model Z02A v7.5", 1, "XC1"},  {"Model Z32A v7.5", 1, "XC0"},
+      {"Mode1 Z32A v7.5", 0, "XC0"}, {"Model Z32A vX", 0, "XC0"},    {"", 0, "XC0"},
   };
   for (const Case& c : cases) EXPECT_EQ(noise_stream_command(c.identity, c.kind), c.command) << c.identity;
   EXPECT_EQ(noise_channel_count("Model Z02A v7.5"), 1);
@@ -47,7 +47,9 @@ TEST(NoiseRules, StreamReadsAddTheirSamples) {
     add_stream_text(c.text, records);
     for (size_t i = 0; i < 2; ++i) {
       EXPECT_EQ(zlink::stats_count(records[i]), c.counts[i]) << c.text << " channel " << i + 1;
-      if (c.counts[i] > 0) EXPECT_EQ(zlink::stats_mean(records[i]), c.means[i]) << c.text;
+      if (c.counts[i] > 0) {
+        EXPECT_EQ(zlink::stats_mean(records[i]), c.means[i]) << c.text;
+      }
     }
   }
   std::vector<zlink::stats_record> one(1, zlink::stats_new());

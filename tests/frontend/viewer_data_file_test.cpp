@@ -94,10 +94,8 @@ TEST_F(Viewer, MaximisedKeepsTheControlsRestoredLaysThemOut) {
   QCoreApplication::processEvents();
   const double m = library::layout_margin();
   EXPECT_NEAR(library::width(viewer.rt_out), library::scale_width(&viewer) - 2 * m, 15);
-  EXPECT_NEAR(library::left(viewer.btn_exit) + library::width(viewer.btn_exit),
-              library::scale_width(&viewer) - m, 15);
-  EXPECT_NEAR(library::top(viewer.btn_exit) + library::height(viewer.btn_exit), library::scale_height(&viewer) - m,
-              15);
+  EXPECT_NEAR(library::left(viewer.btn_exit) + library::width(viewer.btn_exit), library::scale_width(&viewer) - m, 15);
+  EXPECT_NEAR(library::top(viewer.btn_exit) + library::height(viewer.btn_exit), library::scale_height(&viewer) - m, 15);
 }
 
 TEST_F(Viewer, DataFilesClosesTheFileInUseAndOpensANewOne) {
