@@ -10,6 +10,8 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <functional>
+#include <memory>
 
 #include "frontend/frm_ostrel.h"
 #include "library/hexstr.h"
@@ -39,6 +41,11 @@ class RawEvents : public QObject {
  private:
   Handler handler_;
 };
+
+// A mouse press, the second press of a double click included.
+bool is_press(const QEvent* event) {
+  return event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+}
 
 bool auto_repeated(QEvent* event) { return static_cast<QKeyEvent*>(event)->isAutoRepeat(); }
 
@@ -73,6 +80,7 @@ void frm_ostrel::connect_front_panel() {
     new RawEvents(button, [this, e](QEvent* event) {
       switch (event->type()) {
         case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:  // the second press of a double click
           key_down(e);
           break;
         case QEvent::MouseButtonRelease:
@@ -93,7 +101,7 @@ void frm_ostrel::connect_front_panel() {
 
   library::set_tool_tip(cb_test, "Enter/Exit Test Mode");
   new RawEvents(cb_test, [this](QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress) test_box_pressed(false);
+    if (is_press(event)) test_box_pressed(false);
     if (event->type() == QEvent::KeyPress && types_character(static_cast<QKeyEvent*>(event))) {
       if (!auto_repeated(event)) test_box_pressed(true);
       return true;  // the typed character is discarded
@@ -116,7 +124,7 @@ void frm_ostrel::connect_front_panel() {
 
   for (int i = 0; i < static_cast<int>(lb_data_data.size()); ++i) {
     new RawEvents(lb_data_data[static_cast<size_t>(i)], [this, i](QEvent* event) {
-      if (event->type() != QEvent::MouseButtonPress) return false;
+      if (!is_press(event)) return false;
       auto* mouse = static_cast<QMouseEvent*>(event);
       data_label_pressed(i, mouse->button(), mouse->modifiers());
       return false;

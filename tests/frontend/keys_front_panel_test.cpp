@@ -2,6 +2,7 @@
 // and the channel data labels, on the wire of the simulator.
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTest>
 
 #include "library/settings.h"
@@ -32,6 +33,13 @@ TEST_F(FrontPanel, HeldCalButtonSendsOnPressAndReleaseOnly) {
   EXPECT_EQ(line.unit('A').cal_signal(), 'A');
   // Any mouse button.
   QTest::mouseClick(key(1), Qt::RightButton);
+  EXPECT_EQ(wire(), (Wire{"AASC", "AASA"}));
+  // The second press of a double click presses again.
+  const QPointF centre = QRectF(key(1)->rect()).center();
+  QMouseEvent second(QEvent::MouseButtonDblClick, centre, key(1)->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+  QApplication::sendEvent(key(1), &second);
+  QTest::mouseRelease(key(1), Qt::LeftButton);
   EXPECT_EQ(wire(), (Wire{"AASC", "AASA"}));
   EXPECT_TRUE(w->isEnabled());
   EXPECT_TRUE(w->polling);
