@@ -7,18 +7,22 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTimer>
 #include <filesystem>
 #include <memory>
 
 #include "frontend/shared_state.h"
 #include "library/colour.h"
 #include "library/data_dir.h"
+#include "library/frm_wait.h"
+#include "library/wait.h"
 #include "library/fingerprint.h"
 #include "library/program_info.h"
 #include "library/settings.h"
 #include "link/modelzelm.h"
 #include "link/passwordzelm.h"
 #include "platform/clock.h"
+#include "platform/file_dialog.h"
 #include "platform/process.h"
 #include "tests/support/instrument_fixture.h"
 #include "tests/support/scripted_boxes.h"
@@ -389,6 +393,36 @@ TEST_F(MainWindow, ContinuousSavingStartsHaltsAndStops) {
                idle_file != file);
 }
 
+TEST_F(MainWindow, SaveAsksForTheFileWhenToldTo) {
+  set_setting("Specify File Name", "True");
+  start();
+  std::vector<platform::FileDialogRequest> asked;
+  std::string answer;  // cancelled first
+  platform::set_file_dialog_hook([&](const platform::FileDialogRequest& r) {
+    asked.push_back(r);
+    return answer;
+  });
+  w->btn_save->click();
+  EXPECT_FALSE(w->saving);
+  EXPECT_EQ(w->csv_file_number, 0);
+  EXPECT_EQ(w->csv_path, "");
+  EXPECT_TRUE(csv_files().empty());  // the start-up file went, none came
+  answer = path("chosen.csv");
+  w->btn_save->click();
+  platform::set_file_dialog_hook(nullptr);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_TRUE(asked[1].save);
+  EXPECT_EQ(asked[1].title, "Save file name");
+  EXPECT_EQ(asked[1].initial_dir, path("data"));
+  EXPECT_TRUE(w->saving);
+  cycle();
+  w->btn_save->click();  // stopped: the file stays open until the next start
+  EXPECT_EQ(w->csv_path, path("chosen.csv"));
+  EXPECT_NE(w->csv_file_number, 0);
+  w->close_data_file();
+  EXPECT_EQ(rows(path("chosen.csv")).size(), 1u);
+}
+
 TEST_F(MainWindow, UnsafeBaseNameStaysInTheDataFolder) {
   library::save_setting("Ostrel", "Directories", "Data Base Name", "../outside");
   start();
@@ -513,6 +547,20 @@ TEST_F(MainWindow, EditingIsRefusedWhileSaving) {
   w->btn_save->click();
   display_cycle();
   EXPECT_FALSE(w->mn_edit_main->menuAction()->isEnabled());
+  w->test_mode = true;
+  // The refusal is a wait box with an OK button, pressed here once it is up.
+  std::string prompt;
+  QTimer presser;
+  QObject::connect(&presser, &QTimer::timeout, [&] {
+    if (library::frm_wait* box = library::wait_box_window(); box && box->isVisible()) {
+      prompt = library::wait_prompt();
+      box->btn_ok->click();
+    }
+  });
+  presser.start(20);
+  EXPECT_TRUE(w->check_edit_allowed());
+  EXPECT_EQ(prompt, "Stop running test and\r\nStop saving to disk");
+  EXPECT_EQ(library::wait_caption(), "Unable to Edit");
 }
 
 }  // namespace
