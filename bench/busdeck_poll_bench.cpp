@@ -63,7 +63,6 @@ int main(int argc, char** argv) {
   library::save_setting(busdeck::kSettingsApp, busdeck::kDeckSection, busdeck::kRosterKey, "ABCD");
 
   busdeck::frm_485 window;
-  window.setWindowState(Qt::WindowMaximized);
   window.show_modeless();
   serve_events_for(0.5);  // the loop is under way
 

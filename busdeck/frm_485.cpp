@@ -45,6 +45,7 @@ frm_485::frm_485(QWidget* owner) : library::Form(owner) {
                  Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
   set_fixed_border(false);
   setWindowTitle("Deck bus");
+  setWindowState(Qt::WindowMaximized);
   library::set_font(this, "MS Sans Serif", 8.25, 0);
   make_controls();
   make_menus();

@@ -31,6 +31,8 @@ class QMenu;
 
 namespace busdeck {
 
+class data_row;
+
 class frm_485 : public library::Form, public roster_source {
   Q_OBJECT
  public:
@@ -178,7 +180,7 @@ class frm_485 : public library::Form, public roster_source {
   void refresh_io(size_t unit, const std::string& id);
   bool refresh_lamps(size_t unit, const std::string& id);
   void set_lamp(size_t index, int32_t colour);
-  void refresh_efficiency(class data_row& row);
+  void refresh_efficiency(data_row& row);
 
   bool delete_id_ = false;
   int pause_count_ = 0;

@@ -25,7 +25,7 @@ namespace {
 
 constexpr double kRatePeriodMs = 200;
 constexpr double kDisplayPeriodMs = 100;
-constexpr int kIoBoxes = 16;
+constexpr size_t kIoBoxes = 16;
 constexpr size_t kPlusCal = 7, kMinusCal = 8;
 
 const char* bool_text(bool b) { return b ? "True" : "False"; }
@@ -174,6 +174,7 @@ void frm_485::refresh_io(size_t unit, const std::string& id) {
     library::debug_trace("IO of unit " + id + " is no hex text: \"" + reply + "\"", false);
     return;
   }
+  if (pic_io.size() < kIoBoxes * (unit + 1)) return;
   for (size_t b = 0; b < kIoBoxes; ++b) {
     library::PictureBox* box = pic_io[kIoBoxes * unit + b];
     const QColor colour = library::bgr_colour(io_box_colour(*word, static_cast<int>(b)));

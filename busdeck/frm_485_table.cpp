@@ -125,7 +125,7 @@ void frm_485::build_channel_row(size_t r, const std::string& id, int c) {
   const bool shown = row.kind != "NONE";
   lb_data[r]->setVisible(shown);
   lb_unit[r]->setVisible(shown);
-  for (size_t k = 0; k < 3; ++k) sh_status[3 * r + k]->setVisible(shown);
+  for (size_t k = 0; k < kLamps; ++k) sh_status[kLamps * r + k]->setVisible(shown);
   lb_unit[r]->setText(QString::fromLatin1(ask_unit("UN" + digit, id).c_str()));
   lb_data[r]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   lb_unit[r]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

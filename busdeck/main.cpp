@@ -5,10 +5,9 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setStyle("Fusion");
+  library::init_application_style();
   QApplication::setQuitOnLastWindowClosed(false);
   busdeck::frm_485 window;
-  window.setWindowState(Qt::WindowMaximized);
   window.show_modeless();
-  return app.exec();
+  return QApplication::exec();
 }

@@ -74,6 +74,9 @@ inline constexpr double eight_patterns = 4.0;    // 8 patterns above it, else 3
 inline constexpr double cal_flags_layout = 5.9;  // amplifier calibration flags layout
 inline constexpr double rpn_letter = 6.3;        // CALC editor's further RPN letter
 inline constexpr double test_mode_query = 7.3;   // "T?" polled above it; noise "XP"
+// The lister's system rows: from 4.9 the state machine, from 6.1 the line end.
+inline constexpr double state_machine_row = 4.9;
+inline constexpr double line_end_row = 6.1;
 }  // namespace gate
 
 // The version text as a number; 0 when it is empty or not a number, so that

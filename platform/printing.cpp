@@ -1,8 +1,17 @@
 #include "platform/printing.h"
 
+#include <QCoreApplication>
 #include <QPainter>
+#include <QPicture>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QWidget>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include "platform/file_system.h"
 
 namespace platform {
 
@@ -12,32 +21,92 @@ std::string& pdf_target() {
   return path;
 }
 
-bool paint(QPrinter& printer, const QImage& image) {
+// The folder that ZELM_PRINT_PDF_DIR names, "" while it names none.
+std::string pdf_folder() {
+  const char* folder = std::getenv("ZELM_PRINT_PDF_DIR");
+  if (!folder || !*folder || !is_folder(folder)) return "";
+  return folder;
+}
+
+// Draws onto the page; the page rectangle is in the printer's pixels.
+using Painting = std::function<void(QPainter&, const QRect& page)>;
+
+bool paint(QPrinter& printer, const Painting& draw) {
   QPainter p;
   if (!p.begin(&printer)) return false;
-  QRect page = p.viewport();
-  QSize size = image.size();
-  size.scale(page.size(), Qt::KeepAspectRatio);
-  p.setViewport(page.x(), page.y(), size.width(), size.height());
-  p.setWindow(image.rect());
-  p.drawImage(0, 0, image);
+  draw(p, p.viewport());
   return p.end();
 }
-}  // namespace
 
-bool print_image(const QImage& image, const std::string& job_name) {
+// A PDF in the folder, written under a temporary name and then renamed, so
+// that a reader never finds half a file.
+bool print_to_folder(QPrinter& printer, const std::string& folder, const std::string& job_name, const Painting& draw) {
+  const std::string final_path = folder + "/" + pdf_file_name(job_name);
+  const std::string temp_path = final_path + ".part" + std::to_string(QCoreApplication::applicationPid());
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromLocal8Bit(temp_path.c_str()));
+  bool ok = paint(printer, draw) && std::rename(temp_path.c_str(), final_path.c_str()) == 0;
+  if (!ok) std::remove(temp_path.c_str());
+  return ok;
+}
+
+bool print(const std::string& job_name, const Painting& draw) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(QString::fromLatin1(job_name));
   if (!pdf_target().empty()) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromLatin1(pdf_target()));
-    return paint(printer, image);
+    return paint(printer, draw);
   }
+  const std::string folder = pdf_folder();
+  if (!folder.empty()) return print_to_folder(printer, folder, job_name, draw);
   QPrintDialog dialog(&printer);
   if (dialog.exec() != QDialog::Accepted) return false;
-  return paint(printer, image);
+  return paint(printer, draw);
+}
+}  // namespace
+
+bool print_image(const QImage& image, const std::string& job_name) {
+  if (image.isNull()) return false;
+  return print(job_name, [&](QPainter& p, const QRect& page) {
+    QSize size = image.size();
+    size.scale(page.size(), Qt::KeepAspectRatio);
+    p.setViewport(page.x(), page.y(), size.width(), size.height());
+    p.setWindow(image.rect());
+    p.drawImage(0, 0, image);
+  });
+}
+
+// The widget is recorded as drawing commands first: drawn onto a printer
+// directly, Qt would print a bitmap of it, while the recording keeps its
+// texts as text when it is played back onto the page.
+bool print_widget(QWidget& widget, const std::string& job_name, const QRect& area) {
+  const QRect source = area.isEmpty() ? widget.rect() : area;
+  if (source.isEmpty()) return false;
+  QPicture picture;
+  widget.render(&picture, QPoint(0, 0), QRegion(source), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+  return print(job_name, [&](QPainter& p, const QRect& page) {
+    // A recording plays back at its natural size on the printer (its
+    // resolution converted); the scale on top fits it to the page.
+    const double natural = static_cast<double>(p.device()->logicalDpiX()) / picture.logicalDpiX();
+    const double scale =
+        std::min(page.width() / (source.width() * natural), page.height() / (source.height() * natural));
+    p.translate(page.topLeft());
+    p.scale(scale, scale);
+    p.drawPicture(0, 0, picture);
+  });
 }
 
 void set_print_to_pdf(const std::string& path) { pdf_target() = path; }
+
+std::string pdf_file_name(const std::string& job_name) {
+  std::string name;
+  for (char c : job_name) {
+    const bool kept =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
+    if (kept) name += c;
+  }
+  return (name.empty() ? std::string("print") : name) + ".pdf";
+}
 
 }  // namespace platform

@@ -533,4 +533,28 @@ TEST_F(Deck, AModalWindowHoldsPolling) {
   EXPECT_TRUE(polled('A'));
 }
 
+TEST_F(Deck, NoCycleRunsInsideACyclesBox) {
+  start_line("AB");
+  store("ID String", "AB");
+  auto w = open_window();
+  ASSERT_TRUE(polled('B'));
+  line.add_fault(silent('B', "DC0", 3));
+  // The failure box serves the window system while it is up, and a resume
+  // arrives meanwhile: the cycle that shows the box is still the only one.
+  ScriptedBoxes guard;
+  std::vector<std::string> while_shown;
+  int boxes = 0;
+  platform::set_box_responder([&](const platform::BoxRequest&) {
+    ++boxes;
+    line.clear_trace();
+    w->able_timer(true);
+    run_until([] { return false; }, 150);
+    while_shown = received();
+    return platform::BoxAnswer{platform::kIgnore, {}};
+  });
+  ASSERT_TRUE(run_until([&] { return boxes > 0; }));
+  EXPECT_TRUE(while_shown.empty());
+  EXPECT_EQ(w->loops_started(), 1);
+}
+
 }  // namespace

@@ -43,6 +43,7 @@ void deck(Camera& camera, const std::string& roster) {
   library::set_command_line_for_test(&kNoLogo);
 
   busdeck::frm_485 w;
+  w.setWindowState(Qt::WindowNoState);
   w.resize(1200, 640);  // the whole layout, wider than the offscreen screen
   QEventLoop polling;
   camera.take_when_shown(&w, [&] { polling.quit(); });

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/end_program.h"
 
@@ -41,5 +42,7 @@ class EndProgramTrap {
 // Reads a whole file as bytes ("" when missing).
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
+// The names of the entries of a folder, sorted.
+std::vector<std::string> file_names(const std::string& folder);
 
 }  // namespace zelm_test
