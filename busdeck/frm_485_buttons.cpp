@@ -153,11 +153,11 @@ bool frm_485::key_event(QKeyEvent* event) {
   else if (event->key() == Qt::Key_Minus && (btn_function[kMinusCal]->isEnabled() || cal_signal_ == kMinusCal))
     index = kMinusCal;
   if (index == 0) return false;
-  btn_function[index]->setFocus();
   if (event->type() == QEvent::KeyPress)
     cal_press(index);
   else if (!event->isAutoRepeat())  // a held key repeats as release and press pairs
     cal_release();
+  btn_function[index]->setFocus();  // after the action, which disables the window for its time
   return true;
 }
 

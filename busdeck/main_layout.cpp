@@ -11,9 +11,14 @@ constexpr int kIoBoxes = 16;
 constexpr int kIoGroup = 6;
 constexpr int kTickSteps = 10;
 
-twips_rect at(double left, double top, double width, double height) { return {left, top, width, height}; }
+// A control's place as it reads back: on the screen's pixel grid, as the
+// controls keep it (the later steps read the placed controls).
+double snap(double twips, double pixel) { return pixel > 0 ? std::lround(twips / pixel) * pixel : twips; }
 
 unit_layout unit_row(const layout_input& in, double y, double name_x, double col_x, double pitch) {
+  auto at = [&in](double left, double top, double width, double height) {
+    return twips_rect{snap(left, in.pixel), snap(top, in.pixel), snap(width, in.pixel), snap(height, in.pixel)};
+  };
   const double m = in.margin, h = in.name_height;
   const double s = 0.75 * in.unit_height;
   unit_layout u;
@@ -84,10 +89,15 @@ main_layout arrange_layout(const layout_input& in) {
       t.left = out.titles[5].right() + m;
       t.width = in.eff_width;
     }
+    t.left = snap(t.left, in.pixel);
+    t.width = snap(t.width, in.pixel);
     out.underlines[i] = {t.left, t.bottom(), t.right(), t.bottom()};
   }
 
   const double chart_top = in.title_top + in.title_height + static_cast<double>(in.units) * (h + m) + m;
+  auto at = [&in](double left, double top, double width, double height) {
+    return twips_rect{snap(left, in.pixel), snap(top, in.pixel), snap(width, in.pixel), snap(height, in.pixel)};
+  };
   out.chart = at(name_x, chart_top, std::max(in.inner_width - in.first_button.width - 3 * m, in.pixel),
                  std::max(in.inner_height - chart_top - m, in.pixel));
   out.ticks = tick_marks(out.chart, m);
