@@ -133,6 +133,8 @@ int open_file_raw(const std::string& path, file_mode mode, FileError* error, boo
   return number;
 }
 
+std::string unquoted_path(const std::string& path) { return unquoted(path); }
+
 int open_file(const std::string& path, file_mode mode, bool replace_whole) {
   const std::string p = unquoted(path);
   for (;;) {

@@ -33,6 +33,8 @@ int open_file_raw(const std::string& path, file_mode mode, FileError* error = nu
 // As open_file_raw after removing enclosing double quotes; on failure asks
 // "Retry opening?": Yes retries, No ends the program, Cancel returns 0.
 int open_file(const std::string& path, file_mode mode, bool replace_whole = false);
+// The path as open_file opens it: enclosing double quotes removed.
+std::string unquoted_path(const std::string& path);
 
 // The next line without its end ("" with `error` set past the end, or when
 // the read failed, also part-way through the line).

@@ -12,6 +12,7 @@ namespace library {
 namespace {
 
 bool byte_swap = false;
+bool older_messages = false;
 
 // Letters whose count repeats the item, and letters whose count is a size.
 constexpr std::string_view kRepeating = "flsbx-";
@@ -48,6 +49,7 @@ std::string piece(const std::string& s, size_t from, size_t length) {
 }  // namespace
 
 void set_hex_byte_swap(bool swap) { byte_swap = swap; }
+void set_older_hex_messages(bool older) { older_messages = older; }
 bool hex_byte_swap() { return byte_swap; }
 
 std::string swap_hex32(const std::string& t) {
@@ -144,9 +146,11 @@ float hex_to_single(const std::string& text) {
 
 int32_t hex_to_long(const std::string& text) {
   std::optional<uint32_t> v = parse_hex(text, 8);
-  if (!v)
-    fatal("Bad 32-bit Integer Hex Number:\"" + text + "\"\r\n(Length=" + int_text(static_cast<long long>(text.size())) +
-          ":" + text_to_hex(text, static_cast<int>(text.size()), " ") + ")\r\n");
+  if (!v) {
+    const std::string head = older_messages ? "Bad Long Hex Number:" : "Bad 32-bit Integer Hex Number:";
+    fatal(head + "\"" + text + "\"\r\n(Length=" + int_text(static_cast<long long>(text.size())) + ":" +
+          text_to_hex(text, static_cast<int>(text.size()), " ") + ")\r\n");
+  }
   return static_cast<int32_t>(*v);
 }
 

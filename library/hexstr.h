@@ -41,6 +41,11 @@ bool next_format_item(const std::string& format, int bit_mask, size_t& position,
 // (grown when needed) and returns how many were stored.
 int decode_hex_record(const std::string& format, const std::string& hex, std::vector<std::string>& fields);
 
+// The older build's wording of hex_to_long's message, "Bad Long Hex Number:"
+// (the memory dump tool's); false (the default) keeps "Bad 32-bit Integer
+// Hex Number:".
+void set_older_hex_messages(bool older);
+
 float hex_to_single(const std::string& text);
 int32_t hex_to_long(const std::string& text);
 double hex_to_ulong(const std::string& text);

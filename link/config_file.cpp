@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #include "library/files.h"
@@ -168,8 +169,8 @@ std::string upload_lines(int file, const std::string& path) {
   while (link_error().empty()) {
     if (library::end_of_file(file)) {
       if (library::read_failed(file)) return error_uploading(path);
-      send_expect_ok("RSA", 60);
-      return "";
+      // A refused "RSA" leaves the upload unfinished, and says so.
+      return send_expect_ok("RSA", 60) ? "" : error_sending("RSA");
     }
     library::FileError read_error;
     std::string line = remove_leading_blanks(library::read_line(file, &read_error));
@@ -234,6 +235,8 @@ std::string command_from_line(const std::string& line) {
 
 bool save_configuration(const std::string& path) {
   // Written beside the old file and put in its place when complete.
+  clear_stop_request();
+  const bool had_earlier = std::filesystem::exists(library::unquoted_path(path));
   int file = library::open_file(path, library::file_mode_output, true);
   if (file == 0) return false;
   write_header(file);
@@ -245,13 +248,19 @@ bool save_configuration(const std::string& path) {
     save_parameter_line(file, key);
   }
   for (int channel = 1; channel <= 3; ++channel) save_channel(file, channel);
-  library::close_file(file);
+  // A failed or stopped download never takes the place of an earlier file;
+  // without one, what was read stays.
+  if (!link_error().empty() && had_earlier)
+    library::discard_file(file);
+  else
+    library::close_file(file);
   return true;
 }
 
 std::string upload_configuration(const std::string& path) {
   int file = library::open_file(path, library::file_mode_input);
   if (file == 0) return "Error uploading \"" + path + "\"";
+  clear_stop_request();
   // An error left by an earlier exchange must not pass for one of this upload.
   set_link_error("");
   std::string result = upload_lines(file, path);

@@ -11,7 +11,8 @@ namespace zlink {
 
 // Queries every parameter and writes a new file in place of `path`. False
 // when the file could not be opened (the user cancelled the retry box);
-// a link failure midway shows in link_error, the file keeping what came.
+// a link failure or a stop midway shows in link_error: an earlier file at
+// `path` then stays as it was, else the new file keeps what came.
 bool save_configuration(const std::string& path);
 // Queries one parameter and writes its line (the key, a tab, the reply) to
 // an open file, unless the exchange failed or the reply was empty.
@@ -21,7 +22,9 @@ void save_parameter_line(int file, const std::string& key);
 std::string command_from_line(const std::string& line);
 // Sends the file to the instrument; "" on success, else the error text. A
 // file whose read fails, or a value that holds a control character, ends
-// the upload with its error, and "RSA" is not sent.
+// the upload with its error, and "RSA" is not sent; a refused "RSA" is an
+// error too. A link failure or a stop ends it with "" and the failure in
+// link_error.
 std::string upload_configuration(const std::string& path);
 // Appends the "#REG" lines of the main front end's settings; false when the
 // file could not be opened.

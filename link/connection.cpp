@@ -2,12 +2,14 @@
 
 #include <array>
 #include <cmath>
+#include <string_view>
 #include <utility>
 
 #include "library/number_text.h"
 #include "link/command_set.h"
 #include "link/frm_commzelm.h"
 #include "link/modelzelm.h"
+#include "link/profile.h"
 #include "link/rs232.h"
 #include "link/szelm.h"
 #include "link/words.h"
@@ -19,7 +21,6 @@ namespace zlink {
 namespace {
 
 constexpr int kIdentifyTries = 4;
-constexpr float kIdentifyTimeOut = 0.04f;
 constexpr double kTickRate = 2000;
 constexpr double kPlusTickRate = 7812.5;
 constexpr double kPlusVersionAddend = 7;
@@ -38,7 +39,7 @@ std::string com_text() { return "COM" + std::to_string(port_number()); }
 void ask_for_another_port() {
   std::string text = com_text() + " is already open\r\n\r\nPlease select another COM port";
   if (platform::message_box(text, platform::kRetryCancel | platform::kIconExclamation, "") != platform::kRetry)
-    platform::end_program(0);
+    platform::end_program(1);
   show_setup_dialog();
   // The port belongs to the setup dialog's lifetime: once the user has been
   // through the dialog the old port is closed, so the next pass opens the
@@ -62,7 +63,7 @@ void warn_if_old_firmware() {
       "This frontend may not work with versions < 1.2\r\nPlease upgrade your software.\r\n"
       "Do you want to proceed anyway?";
   if (platform::message_box(text, platform::kYesNo | platform::kIconExclamation, "") == platform::kNo)
-    platform::end_program(0);
+    platform::end_program(1);
 }
 
 }  // namespace
@@ -74,9 +75,8 @@ Identity parse_identity(const std::string& reply) {
   char edition = reply[9];
   size_t marker = 9;
   double addend = 0;
-  if (edition == 'A' || edition == '1') marker = 10;
+  if (edition != '\0' && std::string_view(profile().editions).find(edition) != std::string_view::npos) marker = 10;
   if (edition == '+') {
-    marker = 10;
     addend = kPlusVersionAddend;
     id.tick_rate = kPlusTickRate;
     id.plus = true;
@@ -102,7 +102,7 @@ void show_setup_dialog() {
 
 bool identify_instrument() {
   set_link_error("");
-  std::string reply = send_and_read(unit_id() + "VR", kIdentifyTimeOut);
+  std::string reply = send_and_read(unit_id() + "VR", profile().identify_time_out);
   g_version_reply = reply;
   g_version.clear();
   // A failed exchange is refused before the reply is looked at, so it leaves
@@ -133,7 +133,7 @@ void connect_instrument() {
     if (identified) {
       warn_if_old_firmware();
       for (int n = 1; n <= 3; ++n)
-        g_types[static_cast<size_t>(n - 1)] = query(channel_command("TY", n), kDefaultTimeOut);
+        g_types[static_cast<size_t>(n - 1)] = query(channel_command("TY", n), profile().type_time_out);
       return;
     }
     disconnect_instrument();

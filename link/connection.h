@@ -12,7 +12,8 @@ namespace zlink {
 
 // An identity reply taken apart. Accepted replies are 14 to 16 characters:
 // "Model Z", a digit, one more character, then " v" at 10 (no edition) or an
-// edition "A", "1" or "+" at 10 with " v" at 11, then a number.
+// edition "A", "1" or "+" at 10 with " v" at 11, then a number. The older
+// profile knows the editions "1" and "+" only, so it refuses "A".
 struct Identity {
   bool accepted = false;
   bool plus = false;        // "+" edition: version + 7, 7812.5 ticks/s

@@ -2,6 +2,7 @@
 
 #include "library/layout_kit.h"
 #include "library/program_info.h"
+#include "link/profile.h"
 #include "link/rs232.h"
 #include "link/szelm.h"
 #include "platform/end_program.h"
@@ -135,9 +136,14 @@ bool frm_commzelm::probe_port(int n) {
   platform::SerialPort port;
   try {
     port.setCommPort(static_cast<int16_t>(n));
-    port.setDTREnable(true);
-    port.setRTSEnable(true);
-    open_port(port, baud_value());
+    // The older profile opens the port with the settings it has, nothing more.
+    if (profile().probe_sets_port) {
+      port.setDTREnable(true);
+      port.setRTSEnable(true);
+      open_port(port, baud_value());
+    } else {
+      port.setPortOpen(true);
+    }
     read_available(port);
     close_port(port);
   } catch (const platform::PortError&) {
@@ -157,7 +163,7 @@ void frm_commzelm::btn_continue_click() {
 
 void frm_commzelm::btn_abort_click() {
   unload();
-  platform::end_program(0);
+  platform::end_program(1);
 }
 
 }  // namespace zlink

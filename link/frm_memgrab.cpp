@@ -30,7 +30,6 @@ constexpr int32_t kBytesPerLine = 16;
 constexpr size_t kReplyLength = 32;
 constexpr int32_t kBeyondEveryArea = 128000;
 constexpr int kProgressMaximum = 1000;
-constexpr float kDumpTimeOut = 0.2f;
 
 }  // namespace
 
@@ -43,7 +42,8 @@ std::string memory_dump_line(const std::string& address, const std::string& repl
   return address + " " + reply + " " + text;
 }
 
-frm_memgrab::frm_memgrab(QWidget* owner) : library::Form(owner) {
+frm_memgrab::frm_memgrab(QWidget* owner, float mm_time_out, bool byte_swap_step)
+    : library::Form(owner), mm_time_out_(mm_time_out), byte_swap_step_(byte_swap_step) {
   setWindowTitle("Get Memory");
   library::set_font(this, "MS Sans Serif", 9.75, 0);
   btn_stop = new library::CommandButton(this);
@@ -81,7 +81,7 @@ void frm_memgrab::run_dump() {
   const bool connected_here = !is_connected();
   if (connected_here) {
     connect_instrument();
-    library::set_hex_byte_swap(version_reply().find('+') != std::string::npos);
+    if (byte_swap_step_) library::set_hex_byte_swap(version_reply().find('+') != std::string::npos);
   }
   for (size_t i = 0; i < instrument_memory_map.size(); ++i) {
     setWindowTitle(kDumps[i].caption);
@@ -94,7 +94,7 @@ void frm_memgrab::run_dump() {
 
 void frm_memgrab::dump_memory_range(const std::string& file_name, int32_t first, int32_t last) {
   // A file the user gave up opening is skipped: nothing is read for it.
-  int file = library::open_file(file_name, library::file_mode_output);
+  int file = library::open_file(file_name, library::file_mode_output, true);
   if (file == 0) return;
   pb_dump->setRange(0, kProgressMaximum);
   pb_dump->setValue(0);
@@ -103,7 +103,7 @@ void frm_memgrab::dump_memory_range(const std::string& file_name, int32_t first,
     std::string address = library::to_hex(current_address_, 4);
     lb_address->setText(QString::fromLatin1("0x" + address));
     pb_dump->setValue(static_cast<int>(step * static_cast<float>(current_address_ - first)));
-    std::string reply = query("mm" + address, kDumpTimeOut);
+    std::string reply = query("mm" + address, mm_time_out_);
     if (reply.size() == kReplyLength) {
       library::print_line(file, memory_dump_line(address, reply), true);
       platform::do_events();  // where a press of Cancel takes effect

@@ -4,6 +4,8 @@
 // and "memzelm.flash" in the current folder, showing the address being read
 // and the progress. It starts by itself once shown and closes when done;
 // opened without a connection, it connects first and ends the program after.
+// Each file is written under a temporary name and renamed when complete, so
+// a link planted under a dump file's name is replaced, never followed.
 
 #include <QLabel>
 #include <QProgressBar>
@@ -22,7 +24,10 @@ std::string memory_dump_line(const std::string& address, const std::string& repl
 class frm_memgrab : public library::Form {
   Q_OBJECT
  public:
-  explicit frm_memgrab(QWidget* owner = nullptr);
+  // `mm_time_out`: the time-out of each "mm" query (0.2 s in the main front
+  // end). `byte_swap_step`: set the hex byte swap from the identity after
+  // connecting (the memory dump tool has no such step).
+  explicit frm_memgrab(QWidget* owner = nullptr, float mm_time_out = 0.2f, bool byte_swap_step = true);
 
   library::CommandButton* btn_stop;
   QLabel* lb_title;
@@ -40,6 +45,8 @@ class frm_memgrab : public library::Form {
   void run_dump();
 
   int32_t current_address_ = 0;
+  float mm_time_out_;
+  bool byte_swap_step_;
 };
 
 }  // namespace zlink

@@ -8,6 +8,7 @@
 #include "library/text_values.h"
 #include "library/wait.h"
 #include "link/numeric.h"
+#include "link/profile.h"
 #include "link/rs232.h"
 #include "link/szelm.h"
 #include "platform/boxes.h"
@@ -21,12 +22,13 @@ namespace {
 platform::SerialPort* g_port = nullptr;
 std::string g_error;
 bool g_responsive = false;
+bool g_stop = false;
 
-constexpr double kExchangeFloor = 0.1;
 constexpr double kReadFloor = 4.0;
 constexpr int kSleepEvery = 50;
 constexpr int kBeeps = 4;
 const char* const kErrorTitle = "Model Zelm Error";
+const char* const kStoppedText = "User interrupted transfer!";
 
 // A wait ends when the 32-bit millisecond clock reaches the deadline; the
 // difference is taken signed so that a wait across the clock's wrap ends on
@@ -63,7 +65,7 @@ bool wait_for_line(platform::SerialPort& port, double seconds, int sleep_pass, P
     if (pass % kSleepEvery == sleep_pass) port.wait_readable(1);
   };
   for (long pass = 1;; ++pass) {
-    if (deadline.passed()) return false;
+    if (deadline.passed() || g_stop) return false;
     if (order == PassOrder::yield_then_read) serve(pass);
     reply += read_available(port);
     if (take_line_end(reply)) return true;
@@ -80,10 +82,17 @@ std::string without_junk(const std::string& reply) {
   return out;
 }
 
+// A text in the profile's quotes.
+std::string quoted(const std::string& text) {
+  const std::string q(1, profile().quote);
+  return q + text + q;
+}
+
 std::string time_out_text(const std::string& line, float t, const std::string& received) {
   int16_t pending = g_port ? untransmitted_count(*g_port) : 0;
-  return "Time-Out Error: Message: \"" + line + "\" (" + std::to_string(pending) + " characters untransmitted)\r\n" +
-         "Time out time:" + library::single_text(t) + "\r\n" + "Received: \"" + received + "\"";
+  return "Time-Out Error: Message: " + quoted(line) + " (" + std::to_string(pending) +
+         " characters untransmitted)\r\n" + "Time out time:" + library::single_text(t) + "\r\n" +
+         "Received: " + quoted(received);
 }
 
 std::string port_error_text(const std::string& line, const std::string& what) {
@@ -92,12 +101,16 @@ std::string port_error_text(const std::string& line, const std::string& what) {
   return head + "\r\n" + name + ": " + what;
 }
 
-// Closes and reopens the link's port at the stored baud; "" or the error.
+// Closes and reopens the link's port at the stored baud (in the older
+// profile with the port's settings as they stand); "" or the error.
 std::string reopen_link_port() {
   if (!g_port) return "the link's port is not set up";
   try {
     close_port(*g_port);
-    open_port(*g_port, baud_value());
+    if (profile().reopen_at_stored_baud)
+      open_port(*g_port, baud_value());
+    else
+      g_port->setPortOpen(true);
   } catch (const platform::PortError& e) {
     return e.what();
   }
@@ -108,7 +121,7 @@ std::string reopen_link_port() {
 int ask_after_failures() {
   for (int i = 0; i < kBeeps; ++i) platform::beep();
   int answer = platform::message_box(g_error, platform::kAbortRetryIgnore | platform::kDefaultButton2, kErrorTitle);
-  if (answer == platform::kAbort) platform::end_program(0);
+  if (answer == platform::kAbort) platform::end_program(1);
   return answer;
 }
 
@@ -139,7 +152,11 @@ std::string open_link_port(platform::SerialPort& port) {
     port.setRTSEnable(true);
     port.setEOFEnable(false);
     port.setHandshaking(0);
-    open_port(port, baud_value());
+    // The older profile opens with the settings text alone: no exact baud.
+    if (profile().exact_baud)
+      open_port(port, baud_value());
+    else
+      port.setPortOpen(true);
   } catch (const platform::PortError& e) {
     return e.what();
   }
@@ -165,6 +182,10 @@ const std::string& link_error() { return g_error; }
 void set_link_error(const std::string& text) { g_error = text; }
 bool responsive_flag() { return g_responsive; }
 
+void request_stop() { g_stop = true; }
+void clear_stop_request() { g_stop = false; }
+bool stop_requested() { return g_stop; }
+
 double reply_wait_seconds(float t, double floor) {
   return max_real(floor, static_cast<double>(t) * 38400.0 / baud_value());
 }
@@ -185,6 +206,10 @@ std::string junk_list(const std::string& reply) {
 
 std::string send_and_read(const std::string& line, float t) {
   if (!g_error.empty()) return "";
+  if (g_stop) {
+    g_error = kStoppedText;
+    return "";
+  }
   std::string reply;
   bool complete = false;
   try {
@@ -194,7 +219,8 @@ std::string send_and_read(const std::string& line, float t) {
     if (std::string stale = read_available(*g_port); !stale.empty())
       library::debug_trace("Discarded before \"" + line + "\":\"" + stale + "\"", false);
     port_write_line(*g_port, line);
-    complete = wait_for_line(*g_port, reply_wait_seconds(t, kExchangeFloor), 1, PassOrder::yield_then_read, reply);
+    complete =
+        wait_for_line(*g_port, reply_wait_seconds(t, profile().exchange_floor), 1, PassOrder::yield_then_read, reply);
   } catch (const platform::PortError& e) {
     g_error += port_error_text(line, e.what());
     return reply;
@@ -206,9 +232,9 @@ std::string send_and_read(const std::string& line, float t) {
     reply = without_junk(reply);
   }
   if (!complete) {
-    g_error += time_out_text(line, t, reply);
+    g_error += g_stop ? kStoppedText : time_out_text(line, t, reply);
   } else if (!reply.empty() && reply[0] == '!') {
-    g_error += "Zelm Error:\"" + reply + "\" in response to \"" + line + "\"";
+    g_error += "Zelm Error:" + quoted(reply) + " in response to " + quoted(line);
   }
   return reply;
 }
@@ -247,6 +273,7 @@ std::string transact(const std::string& command, float t, int16_t attempts, cons
     std::string reply = send_and_read(line, t);
     if (g_error.empty()) return reply;
     if (attempts == 0) return "";
+    if (g_stop) return reply;  // stopped: no retry, no box
     if (failures >= attempts) return ask_until_settled(line, t, reply);
   }
 }
@@ -264,6 +291,7 @@ bool send_expect_ok(const std::string& command, float t) {
   for (;;) {
     std::string reply = transact(command, t, 3, unit_id());
     if (reply == "OK") return true;
+    if (g_stop) return false;
     std::string text = "Sent    :" + command + "\r\nExpected:\"OK\"\r\nReceived:\"" + reply + "\"";
     if (platform::message_box(text, platform::kRetryCancel, "") != platform::kRetry) return false;
   }

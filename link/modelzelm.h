@@ -50,6 +50,13 @@ void set_link_error(const std::string& text);
 // True only while query_responsive runs: the waits then serve window events.
 bool responsive_flag();
 
+// A transfer's Stop: the running reply wait ends at once, and while the
+// request stands every exchange fails at once, without retry or box, with
+// link_error "User interrupted transfer!". A transfer clears it at its start.
+void request_stop();
+void clear_stop_request();
+bool stop_requested();
+
 // The stretched wait in seconds: the larger of `floor` and t x 38400 / baud.
 double reply_wait_seconds(float t, double floor);
 

@@ -4,6 +4,7 @@
 
 #include "library/files.h"
 #include "library/text_values.h"
+#include "link/profile.h"
 
 namespace zlink {
 
@@ -32,7 +33,7 @@ std::string read_available(platform::SerialPort& port) {
   return port.Input();
 }
 
-void port_write_line(platform::SerialPort& port, const std::string& text) { port.Output(text + "\n"); }
+void port_write_line(platform::SerialPort& port, const std::string& text) { port.Output(text + profile().line_end); }
 
 std::string settings_rule(const std::string& text) {
   int32_t value = 0;

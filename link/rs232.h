@@ -17,7 +17,7 @@ void close_port(platform::SerialPort& port);
 std::string port_name(const platform::SerialPort& port);
 // Everything waiting, or "" when nothing waits.
 std::string read_available(platform::SerialPort& port);
-// Writes the text and one line feed.
+// Writes the text and the profile's line end (LF; CR LF in the older profile).
 void port_write_line(platform::SerialPort& port, const std::string& text);
 // Opens the port at exactly `baud`. "" on success, else a text ending in
 // CR LF "Error Code:" and the code; an error of the port while opening is

@@ -27,6 +27,11 @@ int remove_file(const std::string& path);
 // cannot be written is not replaced either. nullptr with errno set on failure.
 std::FILE* open_replacement(const std::string& path, std::string& temp_path);
 
+// Creates the empty file `path` for this user alone (mode 0600), only when
+// nothing stands there: an existing file or a planted link is never opened.
+// 0 on success, else the errno-style reason (EEXIST when the name is taken).
+int create_exclusive(const std::string& path);
+
 // Opens a file as std::fopen does. Tests put an opener of their own in its
 // place to give a stream whose reading fails part-way, as one on a removed
 // medium or a lost network share does.

@@ -152,6 +152,24 @@ bool Instrument::set_trace_file(const std::string& path) {
   return trace_file_.is_open();
 }
 
+std::string Instrument::received_bytes() const {
+  std::lock_guard lock(mutex_);
+  return received_bytes_;
+}
+
+void Instrument::clear_received_bytes() {
+  std::lock_guard lock(mutex_);
+  received_bytes_.clear();
+}
+
+bool Instrument::set_bytes_file(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  bytes_file_.close();
+  bytes_file_.clear();
+  bytes_file_.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
+  return bytes_file_.is_open();
+}
+
 // Called with mutex_ held.
 void Instrument::record(bool received, std::string_view bytes) {
   double t = std::chrono::duration<double>(Clock::now() - started_).count();
@@ -277,6 +295,7 @@ std::string Instrument::start() {
     wake_ = wake;
     slave_path_ = path;
     started_ = Clock::now();
+    received_bytes_.clear();
   }
   rx_free_ = tx_free_ = quiet_until_ = Clock::now();
   discarding_ = false;
@@ -341,6 +360,11 @@ void Instrument::serve() {
 // Splits what arrived into lines and answers each as soon as its line end
 // has (with pacing: would have) arrived.
 void Instrument::take_input(const char* data, size_t size, std::string& pending) {
+  {
+    std::lock_guard lock(mutex_);
+    if (received_bytes_.size() < trace_limit) received_bytes_.append(data, size);
+    if (bytes_file_.is_open()) bytes_file_.write(data, static_cast<std::streamsize>(size)).flush();
+  }
   Clock::duration ct = char_time();
   Clock::time_point arrival = std::max(rx_free_, Clock::now());
   for (size_t i = 0; i < size && !stopping_; ++i) {

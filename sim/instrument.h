@@ -27,7 +27,9 @@
 // Continuous output ("ZZ") goes out between the replies: a record never
 // follows a reply on the line within five record periods (50 ms).
 // The trace holds every line received (without its end) and every write
-// sent (exactly as sent), with its time since start().
+// sent (exactly as sent), with its time since start(). The byte log keeps
+// what was received exactly as it came, line ends included, to tell a host's
+// CR LF or CR from LF.
 
 #include <atomic>
 #include <chrono>
@@ -88,6 +90,13 @@ class Instrument {
   // the bytes with escapes. False when the file cannot be opened.
   bool set_trace_file(const std::string& path);
 
+  // Every byte received since start() (or the last clear), as it came.
+  std::string received_bytes() const;
+  void clear_received_bytes();
+  // Also writes the received bytes to a file as they come. False when the
+  // file cannot be opened.
+  bool set_bytes_file(const std::string& path);
+
   // Runs one line (its end optional) through the units and faults as if it
   // had come over the wire, without timing or delays, and returns what the
   // line would carry back. Works whether or not the line is served.
@@ -128,6 +137,8 @@ class Instrument {
   std::vector<Fault> faults_;
   std::vector<TraceEntry> trace_;
   std::ofstream trace_file_;
+  std::string received_bytes_;
+  std::ofstream bytes_file_;
   int baud_ = 0;
   Clock::time_point started_;
   std::string slave_path_;

@@ -28,6 +28,7 @@ const char* const usage_text =
     "  --noise F            reading noise as a fraction of full scale (0: steady)\n"
     "  --plus-analog        A1/A2 of \"+\" units answer the 20-digit record\n"
     "  --trace FILE         write every line received and sent to FILE\n"
+    "  --bytes FILE         write every byte received, line ends included, to FILE\n"
     "  --help               this text\n"
     "\n"
     "The README shows how to point a COM number at it (ZELM_COM<n>).\n";
@@ -102,8 +103,8 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
       o.plus_analog_record = true;
       continue;
     }
-    constexpr std::string_view with_value[] = {"--unit",      "--identity", "--baud",      "--fault", "--trace",
-                                               "--cal-delay", "--rs-delay", "--rsa-delay", "--noise"};
+    constexpr std::string_view with_value[] = {"--unit",  "--identity",  "--baud",     "--fault",     "--trace",
+                                               "--bytes", "--cal-delay", "--rs-delay", "--rsa-delay", "--noise"};
     if (std::find(std::begin(with_value), std::end(with_value), name) == std::end(with_value)) {
       error = "unknown option " + name;
       return false;
@@ -138,6 +139,8 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
       o.faults.push_back(*f);
     } else if (name == "--trace") {
       o.trace_file = value;
+    } else if (name == "--bytes") {
+      o.bytes_file = value;
     } else if (name == "--cal-delay") {
       if (!parse_int_option(name, value, o.cal_delay_ms, error)) return false;
     } else if (name == "--rs-delay") {
@@ -184,6 +187,10 @@ bool apply_options(const Options& o, Instrument& line, std::string& error) {
   for (const Fault& f : o.faults) line.add_fault(f);
   if (!o.trace_file.empty() && !line.set_trace_file(o.trace_file)) {
     error = "cannot write the trace file " + o.trace_file;
+    return false;
+  }
+  if (!o.bytes_file.empty() && !line.set_bytes_file(o.bytes_file)) {
+    error = "cannot write the byte log " + o.bytes_file;
     return false;
   }
   return true;

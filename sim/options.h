@@ -24,6 +24,7 @@ struct Options {
   int baud = 0;
   std::vector<Fault> faults;
   std::string trace_file;
+  std::string bytes_file;
   std::optional<int> cal_delay_ms, rs_delay_ms, rsa_delay_ms;
   std::optional<double> noise;
   bool plus_analog_record = false;

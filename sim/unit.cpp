@@ -101,6 +101,11 @@ Reply Unit::command(std::string_view text, Clock::time_point now) {
   return unknown_key();
 }
 
+bool Unit::is_plus() const {
+  std::lock_guard lock(mutex_);
+  return plus();
+}
+
 std::string Unit::line_end() const {
   std::lock_guard lock(mutex_);
   auto ss = parse_hex(params_.at("SS"));
@@ -160,14 +165,21 @@ std::string Unit::check_value(const KeyDef& def, int channel, std::string_view v
   return "";
 }
 
+// A calculated channel's module record is its RPN string, 24 digits on
+// both editions, also for a module that "CF" has made a calculated channel.
 int Unit::record_width(const KeyDef& def, int channel) const {
   if (def.key != "@B") return def.width;
   const std::string& code = modules_[static_cast<size_t>(channel - 1)];
-  return is_plus() && has_long_plus_record(code) ? 28 : 24;
+  return plus() && has_long_plus_record(code) && !calculated(channel) ? 28 : 24;
+}
+
+bool Unit::calculated(int channel) const {
+  auto it = params_.find(channel_key("CF", channel, 0));
+  return module_code(channel) == "CALC" || (it != params_.end() && it->second == "1A000000");
 }
 
 std::string Unit::default_value(const KeyDef& def, int channel, char row) const {
-  bool lsb_first = is_plus();
+  bool lsb_first = plus();
   if (def.key == "CC") return row == 'A' ? "1" : "0";
   if (def.key == "CF") return module_code(channel) == "CALC" ? "1A000000" : std::string(def.fallback);
   if (def.key == "@A")
@@ -261,7 +273,7 @@ std::int16_t Unit::raw_sample(int channel) {
 }
 
 std::uint32_t Unit::counter(Clock::time_point now) const {
-  double rate = is_plus() ? 7812.5 : 2000.0;
+  double rate = plus() ? 7812.5 : 2000.0;
   double seconds = std::chrono::duration<double>(now - counter_epoch_).count();
   auto ticks = static_cast<std::uint64_t>(std::max(0.0, seconds) * rate);
   return static_cast<std::uint32_t>(counter_base_ + ticks);
@@ -437,7 +449,7 @@ Reply Unit::on_filter(std::string_view rest, Clock::time_point) {
 // volts at full scale, driving channel, mA mode.
 Reply Unit::on_analog(std::string_view rest, Clock::time_point) {
   const KeyDef& def = *find_key(current_key_);
-  if (!(is_plus() && plus_analog_record_)) return parameter(def, rest);
+  if (!(plus() && plus_analog_record_)) return parameter(def, rest);
   if (rest.empty()) {
     auto channel = parse_hex(params_.at(std::string(def.key))).value_or(0);
     return answer(float_hex(0.0f, true) + float_hex(10.0f, true) + to_hex(channel, 2) + "00");
@@ -453,7 +465,7 @@ Reply Unit::on_analog(std::string_view rest, Clock::time_point) {
 Reply Unit::on_record(std::string_view rest, Clock::time_point) {
   const KeyDef& def = *find_key(current_key_);
   if (!rest.empty()) return parameter(def, rest);
-  bool lsb_first = is_plus();
+  bool lsb_first = plus();
   return answer(hex_field(0, 2, lsb_first) + "8080");
 }
 
@@ -499,7 +511,13 @@ std::string Unit::identity() const {
 
 void Unit::set_identity(std::string reply) {
   std::lock_guard lock(mutex_);
+  Edition edition = reply.size() > 9 && reply[9] == '+' ? Edition::plus : Edition::standard;
   identity_ = std::move(reply);
+  if (edition == edition_) return;
+  edition_ = edition;
+  memory_ = make_memory_image(plus());
+  for (int ch = 1; ch <= 3; ++ch)
+    for (std::string_view key : {"@A", "@B"}) params_[channel_key(key, ch, 0)] = default_value(*find_key(key), ch, 0);
 }
 
 std::string Unit::module_type(int channel) const {

@@ -51,7 +51,7 @@ class Unit {
   Unit& operator=(const Unit&) = delete;
 
   char id() const { return id_; }
-  bool is_plus() const { return edition_ == Edition::plus; }
+  bool is_plus() const;
 
   // Answers one command text (the line without its unit ID and line end).
   Reply command(std::string_view text, Clock::time_point now = Clock::now());
@@ -60,6 +60,9 @@ class Unit {
 
   // Identity and module types.
   std::string identity() const;
+  // "+" at position 10 makes the unit the "+" edition, anything else the
+  // standard one; a change of edition resets the channels' "@A" and "@B"
+  // records and the memory image to the new edition's byte order.
   void set_identity(std::string reply);
   std::string module_type(int channel) const;
   // Also resets the channel's "CF" and "@B" to the new module's defaults.
@@ -118,6 +121,8 @@ class Unit {
   int record_width(const KeyDef& def, int channel) const;
   std::string check_value(const KeyDef& def, int channel, std::string_view value) const;
   void reset_channel_records(int channel);
+  bool plus() const { return edition_ == Edition::plus; }  // with mutex_ held
+  bool calculated(int channel) const;
   const std::string& module_code(int channel) const { return modules_[static_cast<size_t>(channel - 1)]; }
 
   double full_scale(int channel) const;
@@ -170,7 +175,7 @@ class Unit {
   mutable std::mutex mutex_;
   std::string current_key_;  // two-character key of the command being answered
   const char id_;
-  const Edition edition_;
+  Edition edition_;
   std::string identity_;
   Modules modules_;
   std::map<std::string, std::string> params_;

@@ -1,0 +1,44 @@
+#pragma once
+// A built tool run as a whole program against zelmsim on a pseudo-terminal:
+// the simulator's trace and byte log, the tool's exit status and output.
+
+#include <QProcessEnvironment>
+#include <string>
+#include <vector>
+
+namespace zelm_test {
+
+struct ToolResult {
+  int status = -1;  // -1: did not end in time
+  std::string standard_error;
+};
+
+class SimulatorProcess {
+ public:
+  // Starts zelmsim with `args`, its trace and byte log in `folder`.
+  SimulatorProcess(const std::string& folder, const std::vector<std::string>& args = {});
+  ~SimulatorProcess();
+  const std::string& device() const { return device_; }
+  // Ends the simulator (its input closes) and returns its trace file.
+  std::string finish();
+  std::string trace() const;
+  std::string received_bytes() const;
+
+ private:
+  struct Impl;
+  Impl* impl_;
+  std::string device_, trace_path_, bytes_path_;
+};
+
+// Runs the program with its settings, home and temporary folder under
+// `folder` and COM1 on `device`, in the current folder `cwd`.
+ToolResult run_tool(const std::string& exe, const std::vector<std::string>& args, const std::string& folder,
+                    const std::string& device, const std::string& cwd, int timeout_ms = 20000);
+
+// The lines of a text; a CR before each LF is dropped.
+std::vector<std::string> text_lines(const std::string& text);
+
+// The lines the host sent, as the trace file shows them ("<" entries).
+std::vector<std::string> trace_received(const std::string& trace);
+
+}  // namespace zelm_test
