@@ -33,6 +33,12 @@ constexpr double kSweepLabelHeight = 285, kSweepBoxHeight = 315;
 std::string text_of(const QLineEdit* box) { return box->text().toLatin1().toStdString(); }
 QString qtext(const std::string& s) { return QString::fromLatin1(s.c_str()); }
 
+// The edit buttons' column: the design width, or wider when the caption's
+// font needs it.
+double edit_width(const QWidget* form) {
+  return std::max(kTitleWidth, library::text_width(form, "Edit Zelm #W") + 4 * library::layout_margin());
+}
+
 std::string edit_caption(const bus_channel& row) {
   if (row.unit_id.size() == 1) return "&Edit Zelm #" + row.unit_id;
   return "Mult:" + library::single_text(row.multiplier);
@@ -58,6 +64,7 @@ frm_limit::frm_limit(QWidget* owner, frm_485& deck) : library::Form(owner), deck
   library::set_font(this, "MS Sans Serif", 9.75, 0);
   scroller = new QScrollArea(this);
   scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setFocusPolicy(Qt::NoFocus);
   scroller->setWidgetResizable(false);
   sheet = new library::PictureBox;
   scroller->setWidget(sheet);
@@ -79,7 +86,7 @@ void frm_limit::form_load() {
   const double d = kTitleWidth + m;
   for (int i = 0; i < kTitles; ++i) {
     QLabel* t = load(sheet, lb_title, static_cast<size_t>(i));
-    library::set_bounds(t, m, kTitleLeft + i * d, kTitleHeight, kTitleWidth);
+    library::set_bounds(t, m, kTitleLeft + i * d, kTitleHeight, i == kTitles - 1 ? edit_width(this) : kTitleWidth);
     t->setText(kTitleCaptions[i]);
   }
   const auto& table = channel_table();
@@ -111,6 +118,12 @@ void frm_limit::form_load() {
   library::centre_on_screen(this);
   loading_ = false;
   paint_limit_rows();
+  // The focus starts at the first box of the tab order.
+  for (size_t i = 0; i < txt_ulimit.size() && i < table.size(); ++i)
+    if (txt_ulimit[i]->isEnabled()) {
+      txt_ulimit[i]->setFocus();
+      break;
+    }
 }
 
 void frm_limit::load_row(size_t i, double top) {
@@ -135,13 +148,17 @@ void frm_limit::load_row(size_t i, double top) {
   library::set_bounds(upper, top, left + 2 * d, kBoxHeight, w);
   library::set_bounds(lower, top, left + 3 * d, kBoxHeight, w);
   library::set_bounds(graph, top, left + 4 * d + (d - kCheckWidth) / 2, kBoxHeight, kCheckWidth);
-  library::set_bounds(edit, top, left + 5 * d, kBoxHeight, w);
+  library::set_bounds(edit, top, left + 5 * d, kBoxHeight, edit_width(this));
   upper->setAlignment(Qt::AlignRight);
   lower->setAlignment(Qt::AlignRight);
 
   name->setText(qtext(row.unit_id + "-" + row.channel));
   full_scale->setText(qtext(library::single_text(row.full_scale)));
   full_scale->setEnabled(false);
+  // Greyed, yet readable on the light bands.
+  QPalette greyed = full_scale->palette();
+  greyed.setColor(QPalette::Disabled, QPalette::WindowText, QColor(96, 96, 96));
+  full_scale->setPalette(greyed);
   upper->setText(qtext(library::single_text(row.upper)));
   lower->setText(qtext(library::single_text(row.lower)));
   graph->setChecked(row.colour_index != 0);
@@ -156,7 +173,7 @@ void frm_limit::load_row(size_t i, double top) {
 void frm_limit::size_window(double grid_bottom) {
   const double m = library::layout_margin();
   const double d = kTitleWidth + m;
-  const double grid_width = kTitleLeft + 6 * d;
+  const double grid_width = kTitleLeft + 5 * d + edit_width(this) + m;
   const double needed = m + grid_bottom;
   library::set_height(sheet, needed);
   library::set_width(sheet, grid_width);
@@ -187,6 +204,7 @@ void frm_limit::size_window(double grid_bottom) {
 void frm_limit::paint_limit_rows() {
   const double m = library::layout_margin();
   library::Canvas& bands = sheet->canvas();
+  bands.resize(sheet->contentsRect().size());  // the sheet is sized before it is first shown
   bands.clear();
   for (size_t i = 0; i < row_colours.size() && i < lb_name.size(); ++i) {
     const int16_t c = row_colours[i] != 0 ? row_colours[i] : kUngraphedColour;

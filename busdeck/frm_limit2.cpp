@@ -1,5 +1,7 @@
 #include "busdeck/frm_limit2.h"
 
+#include <algorithm>
+
 #include "busdeck/busdeck_bas.h"
 #include "busdeck/channel_table.h"
 #include "busdeck/frm_485.h"
@@ -33,7 +35,10 @@ frm_limit2::frm_limit2(QWidget* owner, frm_485& deck) : library::Form(owner), de
   const double m = library::layout_margin();
   const double row = kButtonHeight + m;
   const double box_left = m + kLabelWidth + m;
-  const double button_left = box_left + kBoxWidth + 2 * m;
+  cb_graphit = new QCheckBox("Graph this channel", this);
+  // The check box's caption may reach past the boxes: the buttons stand right of both.
+  const double check_width = std::max(kBoxWidth, library::pixels_to_twips(cb_graphit->sizeHint().width()) + m);
+  const double button_left = box_left + check_width + 2 * m;
   for (int i = 0; i < kFields; ++i) {
     auto* label = new QLabel(kTitleCaptions[i], this);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -45,8 +50,7 @@ frm_limit2::frm_limit2(QWidget* owner, frm_485& deck) : library::Form(owner), de
     txt_input.push_back(box);
   }
   txt_input[0]->setEnabled(false);
-  cb_graphit = new QCheckBox("Graph this channel", this);
-  library::set_bounds(cb_graphit, m + kFields * row, box_left, kBoxHeight, kButtonWidth);
+  library::set_bounds(cb_graphit, m + kFields * row, box_left, kBoxHeight, check_width);
   btn_ostrel = new library::CommandButton(this);
   library::set_bounds(btn_ostrel, m, button_left, kButtonHeight, kButtonWidth);
   btn_cancel = new library::CommandButton(this);
@@ -60,6 +64,12 @@ frm_limit2::frm_limit2(QWidget* owner, frm_485& deck) : library::Form(owner), de
   library::set_width(this, library::width(this) - library::scale_width(this) + button_left + kButtonWidth + m);
   library::set_height(this, library::height(this) - library::scale_height(this) + m + 4 * row);
   setFixedSize(size());
+
+  setTabOrder(txt_input[1], txt_input[2]);
+  setTabOrder(txt_input[2], cb_graphit);
+  setTabOrder(cb_graphit, btn_ostrel);
+  setTabOrder(btn_ostrel, btn_cancel);
+  setTabOrder(btn_cancel, btn_ok);
 
   connect(cb_graphit, &QCheckBox::toggled, this, &frm_limit2::cb_graphit_click);
   connect(btn_ostrel, &QPushButton::clicked, this, &frm_limit2::btn_ostrel_click);
@@ -91,6 +101,7 @@ void frm_limit2::form_load() {
   else
     library::reset_back_colour(cb_graphit);
   library::centre_on_screen(this);
+  txt_input[1]->setFocus();
   loading_ = false;
 }
 
