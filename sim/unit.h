@@ -91,6 +91,11 @@ class Unit {
 
   // Times the unit takes for calibration steps ("CL") and output adjustment.
   void set_cal_delay_ms(int ms);
+  // The pair "SC<n>" answers: units per count for raw values >= 0 and < 0.
+  // The unit works it out anew at each "CL<n>A" from the full scale and, on
+  // a RUXE channel, the input range in "CF" (bits 24-26), so that changed
+  // gains show only after that step; this sets it until the next one.
+  void set_scale_pair(int channel, double positive, double negative);
   void set_rs_delay_ms(int ms);
   void set_rsa_delay_ms(int ms);
   // On a "+" unit, "A1"/"A2" answer the 20-digit "ffbb" record instead of
@@ -126,6 +131,7 @@ class Unit {
   const std::string& module_code(int channel) const { return modules_[static_cast<size_t>(channel - 1)]; }
 
   double full_scale(int channel) const;
+  void recompute_scale_pair(int channel);
   double steady(int channel);
   double reading(int channel);
   bool key_display_bit(int channel, unsigned bit) const;
@@ -195,6 +201,7 @@ class Unit {
   char cal_signal_ = 'A';
   std::array<std::string, 2> display_;
   int cal_delay_ms_ = 300;
+  std::array<std::array<double, 2>, 3> scale_pair_{};
   int rs_delay_ms_ = 1000;
   int rsa_delay_ms_ = 500;
   bool plus_analog_record_ = false;
