@@ -63,7 +63,9 @@ TEST(Layout, RowsTitlesAndChart) {
       EXPECT_DOUBLE_EQ(r.eff_units.top, top);
       EXPECT_DOUBLE_EQ(r.io[0].top, top + (255 - 0.75 * 255) / 2);
     }
-    if (c.units > 0) EXPECT_DOUBLE_EQ(out.chart.top, out.rows.back().name.bottom() + 60);
+    if (c.units > 0) {
+      EXPECT_DOUBLE_EQ(out.chart.top, out.rows.back().name.bottom() + 60);
+    }
   }
 }
 
@@ -75,7 +77,9 @@ TEST(Layout, LampsBoxesAndColumns) {
       const auto& lamp = r.lamps[3 * c + k];
       EXPECT_DOUBLE_EQ(lamp.width, 85);
       EXPECT_DOUBLE_EQ(lamp.height, 85);
-      if (k > 0) EXPECT_DOUBLE_EQ(lamp.top, r.lamps[3 * c + k - 1].bottom());
+      if (k > 0) {
+        EXPECT_DOUBLE_EQ(lamp.top, r.lamps[3 * c + k - 1].bottom());
+      }
     }
     EXPECT_DOUBLE_EQ(r.lamps[3 * c].left, r.data[c].right() + 60);
     EXPECT_DOUBLE_EQ(r.units[c].left, r.lamps[3 * c].right() + 60);
