@@ -180,7 +180,8 @@ void frm_limit::size_window(double grid_bottom) {
 
   const double frame_h = library::height(this) - library::scale_height(this);
   const double frame_w = library::width(this) - library::scale_width(this);
-  const double button_bottom = m + 2 * kButtonHeight + m + kSweepLabelHeight + kSweepBoxHeight;
+  // The sweep box's bottom, and the margin under it.
+  const double button_bottom = m + 2 * kButtonHeight + m + kSweepLabelHeight + kSweepBoxHeight + m;
   const double room = library::screen_height() - frame_h - 2 * m;
   const double inner_h = std::min(std::max(needed, button_bottom), std::max(room, button_bottom));
   const bool scrolls = needed > inner_h;

@@ -174,6 +174,17 @@ TEST_F(Keys, LosingTheActivationReleases) {
   QEvent deactivate(QEvent::WindowDeactivate);
   QApplication::sendEvent(w.get(), &deactivate);
   EXPECT_EQ(line.unit('A').cal_signal(), 'A');
+
+  // A release that comes while a cycle runs (a box of the cycle took the
+  // activation) waits for the cycle to end.
+  QTest::mousePress(w->btn_function[kPlusCal], Qt::LeftButton);
+  w->lv_graphing_data_flag = true;
+  QApplication::sendEvent(w.get(), &deactivate);
+  run_until([] { return false; }, 50);
+  EXPECT_EQ(line.unit('A').cal_signal(), 'B');
+  w->lv_graphing_data_flag = false;
+  EXPECT_TRUE(run_until([&] { return line.unit('A').cal_signal() == 'A'; }));
+  EXPECT_EQ(w->cal_signal(), 0u);
   w->able_timer(true);
 }
 
