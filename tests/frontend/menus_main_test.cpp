@@ -214,4 +214,23 @@ TEST_F(Menus, TheEditTitleTellsAtOnceWhileTestModeIsOn) {
   EXPECT_EQ(boxes.shown->size(), 1u);
 }
 
+TEST_F(Menus, AdjustAnalogOutputsAndTechnicalInformation) {
+  start();
+  w->edit_menu_clicked(19);  // "&Adjust Analog Outputs": the wait box sends "RS"
+  const Wire adjusted = wire();
+  ASSERT_GE(adjusted.size(), 2u);
+  EXPECT_EQ(adjusted[0], "AT0");
+  EXPECT_EQ(adjusted[1], "ARS");
+  EXPECT_FALSE(ostrel::analog_adjust_pending);
+
+  zelm_test::ScriptedMessages messages;
+  messages.answer("", 0);
+  w->set_polling(ostrel::polling_pause);
+  w->view_extra_clicked(22);  // "Technical Information" leaves a paused loop paused
+  ASSERT_EQ(messages.shown().size(), 1u);
+  EXPECT_FALSE(messages.shown()[0].prompt.empty());
+  EXPECT_FALSE(w->polling);
+  w->set_polling(ostrel::polling_resume);
+}
+
 }  // namespace
