@@ -42,6 +42,15 @@ void Canvas::changed() {
   if (owner_) owner_->update();
 }
 
+// A picture box repaints only the part that shows the changed pixels, so a
+// chart that draws a little each time repaints a little.
+void Canvas::changed(const QRectF& pixels, int pen_pixels) {
+  auto* box = qobject_cast<PictureBox*>(owner_);
+  if (!box) return changed();
+  const int grow = pen_pixels + 1;
+  box->update(pixels.toAlignedRect().adjusted(-grow, -grow, grow, grow).translated(box->contentsRect().topLeft()));
+}
+
 void Canvas::clear() {
   image_.fill(Qt::transparent);
   changed();
@@ -50,8 +59,9 @@ void Canvas::clear() {
 void Canvas::fill_rect(double x1, double y1, double x2, double y2, const QColor& colour) {
   if (image_.isNull()) return;
   QPainter p(&image_);
-  p.fillRect(QRectF(to_pixels(x1, y1), to_pixels(x2, y2)).normalized(), ink(colour));
-  changed();
+  const QRectF rect = QRectF(to_pixels(x1, y1), to_pixels(x2, y2)).normalized();
+  p.fillRect(rect, ink(colour));
+  changed(rect, 0);
 }
 
 void Canvas::line(double x1, double y1, double x2, double y2, const QColor& colour, int pen_pixels) {
@@ -59,7 +69,7 @@ void Canvas::line(double x1, double y1, double x2, double y2, const QColor& colo
   QPainter p(&image_);
   p.setPen(QPen(ink(colour), std::max(pen_pixels, 1)));
   p.drawLine(to_pixels(x1, y1), to_pixels(x2, y2));
-  changed();
+  changed(QRectF(to_pixels(x1, y1), to_pixels(x2, y2)).normalized(), std::max(pen_pixels, 1));
 }
 
 void Canvas::pie(double cx, double cy, double radius, double from, double to, const QColor& colour) {

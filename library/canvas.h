@@ -43,6 +43,7 @@ class Canvas {
   double unit_x() const;  // pixels per user unit
   double unit_y() const;
   void changed();
+  void changed(const QRectF& pixels, int pen_pixels);
 
   QWidget* owner_;
   QImage image_;

@@ -2,10 +2,12 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QCheckBox>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QRadioButton>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QWidget>
@@ -13,13 +15,21 @@
 namespace library {
 
 namespace {
+// A check box or an option button paints its caption on the window
+// background: its back colour is that background, not a button face.
+bool is_check_or_option(const QWidget* w) {
+  return qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w);
+}
+
 QPalette::ColorRole back_role(const QWidget* w) {
+  if (is_check_or_option(w)) return QPalette::Window;
   if (qobject_cast<const QAbstractButton*>(w)) return QPalette::Button;
   if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractScrollArea*>(w)) return QPalette::Base;
   return QPalette::Window;
 }
 
 QPalette::ColorRole fore_role(const QWidget* w) {
+  if (is_check_or_option(w)) return QPalette::WindowText;
   if (qobject_cast<const QAbstractButton*>(w)) return QPalette::ButtonText;
   if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractScrollArea*>(w)) return QPalette::Text;
   return QPalette::WindowText;
@@ -88,7 +98,10 @@ void set_back_colour(QWidget* w, const QColor& colour) {
   QPalette::ColorRole role = back_role(w);
   p.setColor(role, colour);
   w->setPalette(p);
-  if (role == QPalette::Window) w->setAutoFillBackground(true);
+  if (role == QPalette::Window) {
+    w->setBackgroundRole(role);  // a check box fills with the Button role otherwise
+    w->setAutoFillBackground(true);
+  }
   if (role == QPalette::Button) w->setStyle(flat_button_style());
 }
 

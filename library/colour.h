@@ -21,7 +21,7 @@ QColor button_text_colour();
 
 // Back and text colour of a widget, on the palette role that the kind of
 // widget paints: buttons their face, text boxes their text area, anything
-// else its window background. A button with a back colour of its own is
+// else (check boxes and option buttons too) its window background. A button with a back colour of its own is
 // painted flat in exactly that colour (a style's shading would wash it
 // out), keeping its frame, its focus and default marks and its disabled text.
 void set_back_colour(QWidget* widget, const QColor& colour);

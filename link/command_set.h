@@ -71,7 +71,9 @@ inline constexpr double min_supported = 1.2;     // connect warns below it
 inline constexpr double frequency_layout = 3.1;  // frequency calibration layout
 inline constexpr double frequency_fixup = 3.9;   // upload fix-up, CALC editor, recorder
 inline constexpr double eight_patterns = 4.0;    // 8 patterns above it, else 3
+inline constexpr double state_machine = 4.0;     // "S&tate Machine Active" shown above it
 inline constexpr double cal_flags_layout = 5.9;  // amplifier calibration flags layout
+inline constexpr double line_feed_end = 6.1;     // "Serial Line End==LF" shown above it
 inline constexpr double rpn_letter = 6.3;        // CALC editor's further RPN letter
 inline constexpr double test_mode_query = 7.3;   // "T?" polled above it; noise "XP"
 // The lister's system rows: from 4.9 the state machine, from 6.1 the line end.

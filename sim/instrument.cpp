@@ -127,6 +127,11 @@ void Instrument::clear_faults() {
   faults_.clear();
 }
 
+void Instrument::clear_faults(char unit) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(faults_, [unit](const Fault& f) { return f.unit == unit; });
+}
+
 std::vector<Fault> Instrument::faults() const {
   std::lock_guard lock(mutex_);
   return faults_;

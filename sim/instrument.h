@@ -83,6 +83,9 @@ class Instrument {
 
   void add_fault(Fault fault);
   void clear_faults();
+  // Removes the faults of one unit (those added for it by its ID), so that
+  // it answers again while the other faults stay.
+  void clear_faults(char unit);
   std::vector<Fault> faults() const;  // with their remaining counts
 
   std::vector<TraceEntry> trace() const;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -142,6 +143,21 @@ TEST(FlatButtonColour, TheFaceIsTheColourGivenAlsoDisabledAndAfterACycle) {
   cycle_button_state(state, "0-1");
   EXPECT_FALSE(painted_flat(state));
   EXPECT_EQ(state->style(), QApplication::style());
+}
+
+// A check box's back colour is its background, behind its caption.
+TEST(CheckBoxColour, TheBackgroundTakesTheColour) {
+  Form window;
+  window.resize(300, 200);
+  auto* box = new QCheckBox("Technician", &window);
+  set_bounds(box, 60, 60, 315, 2400);
+  set_back_colour(box, bgr_colour(0x20E0E0));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QImage image = box->grab().toImage();
+  EXPECT_EQ(image.pixelColor(image.width() - 3, image.height() / 2), QColor(224, 224, 32));
+  EXPECT_EQ(back_colour(box), QColor(224, 224, 32));
+  EXPECT_FALSE(painted_flat(box));
 }
 
 TEST(DefaultButton, TheDefaultButtonIsMarked) {

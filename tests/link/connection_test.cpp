@@ -19,6 +19,7 @@
 #include "platform/settings_store.h"
 #include "tests/support/sim_line.h"
 #include "tests/support/scripted_boxes.h"
+#include "tests/support/when_shown.h"
 
 namespace {
 
@@ -26,24 +27,7 @@ using namespace zlink;
 using sim::FaultKind;
 using zelm_test::fault;
 using zelm_test::ScriptedBoxes;
-
-// Acts on the first visible window of type W once it is shown (modally).
-template <class W>
-void when_shown(std::function<void(W*)> act) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      auto* window = dynamic_cast<W*>(w);
-      if (!window || !window->isVisible()) continue;
-      timer->stop();
-      timer->deleteLater();
-      act(window);
-      return;
-    }
-  });
-  timer->start();
-}
+using zelm_test::when_shown;
 
 bool list_has(const QListWidget* list, const char* text) { return !list->findItems(text, Qt::MatchExactly).isEmpty(); }
 

@@ -1,0 +1,101 @@
+// Poll rate of the multi-unit front end: its main window, offscreen, polls
+// four simulated units on one line over a pseudo-terminal paced at 38400
+// baud for a few seconds. The program prints the cycles per second, the
+// line's bound for the characters a cycle exchanges (baud / 10 / characters
+// per cycle, both directions, from the simulator's trace) and their ratio,
+// and fails when the ratio falls short of 0.90.
+
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "busdeck/frm_485.h"
+#include "busdeck/unit_roster.h"
+#include "library/program_info.h"
+#include "library/settings.h"
+#include "link/connection.h"
+#include "link/modelzelm.h"
+#include "link/szelm.h"
+#include "sim/instrument.h"
+
+namespace {
+
+constexpr int kBaud = 38400;
+constexpr double kMeasureSeconds = 4;
+constexpr double kRequiredRatio = 0.90;
+
+void serve_events_for(double seconds) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < seconds * 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// A settings store and home of the run's own.
+void use_temporary_home() {
+  char folder[] = "/tmp/busdeck_bench.XXXXXX";
+  if (::mkdtemp(folder) == nullptr) return;
+  setenv("HOME", folder, 1);
+  setenv("XDG_CONFIG_HOME", folder, 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  use_temporary_home();
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  std::vector<std::string> args{"-nologo"};
+  library::set_command_line_for_test(&args);
+
+  sim::Instrument line;
+  for (char id : std::string("ABCD")) line.add_unit(id);
+  setenv("ZELM_COM1", line.start().c_str(), 1);
+  line.set_baud(kBaud);
+  zlink::set_port_number(1);
+  zlink::set_baud(std::to_string(kBaud));
+  zlink::set_parity_bits("n,8");
+  zlink::set_unit_id("A");
+  library::save_setting(busdeck::kSettingsApp, busdeck::kDeckSection, busdeck::kRosterKey, "ABCD");
+
+  busdeck::frm_485 window;
+  window.show_modeless();
+  serve_events_for(0.5);  // the loop is under way
+
+  line.clear_trace();
+  serve_events_for(kMeasureSeconds);
+  const std::vector<sim::TraceEntry> trace = line.trace();
+
+  // Cycles between the first and the last "ADC0" of the trace; characters
+  // of every line in both directions in that time.
+  double first = -1, last = -1;
+  int cycles = 0;
+  for (const sim::TraceEntry& e : trace) {
+    if (!e.received || e.bytes != "ADC0") continue;
+    if (first < 0) first = e.seconds;
+    last = e.seconds;
+    ++cycles;
+  }
+  size_t chars = 0;
+  for (const sim::TraceEntry& e : trace)
+    if (e.seconds >= first && e.seconds < last) chars += e.bytes.size() + (e.received ? 1 : 0);  // the LF
+  --cycles;  // whole cycles between the first and the last
+  if (cycles <= 0 || last <= first) {
+    std::printf("no poll cycles measured\n");
+    return 1;
+  }
+  const double rate = cycles / (last - first);
+  const double per_cycle = static_cast<double>(chars) / cycles;
+  const double bound = kBaud / 10.0 / per_cycle;
+  const double ratio = rate / bound;
+  std::printf("busdeck poll, 4 units at %d baud: %.2f cycles/s, %.1f characters a cycle, line bound %.2f cycles/s, "
+              "ratio %.3f (required %.2f)\n",
+              kBaud, rate, per_cycle, bound, ratio, kRequiredRatio);
+  zlink::disconnect_instrument();
+  line.stop();
+  return ratio >= kRequiredRatio ? 0 : 1;
+}

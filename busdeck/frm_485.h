@@ -1,0 +1,155 @@
+#pragma once
+// The multi-unit front end's main window, "Deck bus": several Model Zelm
+// units on one RS-485 line, each answering to its own ID letter. At load it
+// connects the link, reads the roster, drops the units that do not answer,
+// builds the channel table and starts polling; the File menu adds and
+// deletes units; closing stops polling, closes the link and ends the program.
+//
+// Polling: the first tick of `tmr_data` (20 ms a unit) starts the poll loop,
+// which runs one cycle at a time from the event loop, so the window's
+// handlers run between two cycles. A cycle never starts inside another (a
+// box shown in a cycle lets timers fire), nor while polling is paused
+// (`able_timer`, whose pauses nest), nor while a modal window is open.
+
+#include <QLabel>
+#include <QTimer>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "busdeck/frm_id.h"
+#include "library/canvas.h"
+#include "library/form.h"
+#include "library/shapes.h"
+
+class QAction;
+class QMenu;
+
+namespace busdeck {
+
+class data_row;
+
+class frm_485 : public library::Form, public roster_source {
+  Q_OBJECT
+ public:
+  explicit frm_485(QWidget* owner = nullptr);
+  ~frm_485() override;
+
+  // Pauses (false) or resumes (true) polling. After a pause returns no cycle
+  // runs, and none begins before the matching resume; pauses nest, so only
+  // the outermost resume lets polling go on.
+  void able_timer(bool flag);
+  bool delete_id() const override { return delete_id_; }
+  std::string id_string() const override;
+
+  // Rebuilds the channel table and the unit displays from the roster,
+  // asking every unit for its channels; stores the roster.
+  void build_channel_table();
+  // Places the controls for the roster, sets the chart's scale and restarts
+  // its sweep.
+  void arrange_controls();
+  // One poll cycle over every unit of the roster.
+  void poll_bus_cycle();
+  int16_t efficiency_count() const;
+
+  // File menu.
+  void mn_add_id_click();
+  void mn_delete_id_click();
+  void mn_points_click();
+  void mn_efficiency_click();
+  void mn_data_click();
+  // Stops polling, closes the link and ends the program.
+  void shut_down();
+
+  // ---- Window variables ----
+  bool polling = false;
+  bool lv_graphing_data_flag = false;  // true exactly while a cycle runs
+  bool points_mode = false;
+  bool show_efficiency = true;
+  int16_t unit_count = 0;
+  // Saving (a row is written at the end of a cycle while `saving` or
+  // `row_requested`).
+  bool saving = false;
+  bool continuous_saving = false;
+  bool row_requested = false;
+  int data_file_number = 0;
+  int32_t rows_written = 0;
+  double save_start_ms = 0;
+  // The chart's sweep, in milliseconds of the clock and chart units.
+  double sweep_length_ms = 10000;
+  double sweep_start_ms = 0;
+  double sweep_x = 0;
+  double sweep_prev_x = 0;
+  double pixel_x = 0;
+  double prev_cycle_ms = 0;
+
+  // ---- Controls ----
+  std::vector<library::CommandButton*> btn_function;
+  std::vector<QLabel*> lb_title;
+  std::vector<library::Line*> ln_div;
+  std::vector<QLabel*> lb_name, lb_eff, lb_eff_units;
+  std::vector<library::PictureBox*> pic_io;
+  std::vector<QLabel*> lb_data, lb_unit;
+  std::vector<library::Shape*> sh_status;
+  library::PictureBox* pic = nullptr;
+  QLabel* lb_hz = nullptr;
+  QTimer* tmr_data = nullptr;
+  QMenu* mn_file = nullptr;
+  QAction* mn_add_id = nullptr;
+  QAction* mn_delete_id = nullptr;
+  QAction* mn_points = nullptr;
+  QAction* mn_efficiency = nullptr;
+  QAction* mn_exit = nullptr;
+  QAction* mn_data = nullptr;
+
+  // How many times the poll loop was started (tests: loops never pile up).
+  int loops_started() const { return loops_started_; }
+
+ protected:
+  void form_load() override;
+  bool close_requested() override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void make_controls();
+  void make_menus();
+  // The chooser, modal; its new ID ("" after Cancel).
+  std::string choose_id(bool deleting);
+
+  // Polling.
+  void tmr_data_timer();
+  void next_cycle();
+  void wait_for_cycle();
+
+  // The build's steps.
+  void load_unit_displays(size_t u);
+  void load_row_displays(size_t r);
+  void build_channel_row(size_t r, const std::string& id, int c);
+  void build_efficiency_row(size_t r, int j, int m);
+  void hide_unused_displays(size_t units);
+
+  // The cycle's steps.
+  void advance_sweep(double t);
+  void erase_cursor();
+  void plot(size_t r, float value, bool use_graph_flag);
+  void show_reading(size_t r, const std::string& field, bool display_tick);
+  void refresh_io(size_t unit, const std::string& id);
+  bool refresh_lamps(size_t unit, const std::string& id);
+  void set_lamp(size_t index, int32_t colour);
+  void refresh_efficiency(data_row& row);
+
+  bool delete_id_ = false;
+  int pause_count_ = 0;
+  bool loop_running_ = false;
+  int loops_started_ = 0;
+  QTimer* tmr_cycle_ = nullptr;  // the loop's next cycle, at once
+  double cursor_x_ = -1;  // chart x of the sweep cursor; -1 when none is drawn
+
+  // Kept from cycle to cycle.
+  int32_t rate_cycles_ = 0;
+  double rate_start_ms_ = 0;
+  double display_tick_ms_ = 0;
+  std::vector<int32_t> lamp_colours_;
+};
+
+}  // namespace busdeck
