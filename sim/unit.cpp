@@ -484,10 +484,10 @@ std::optional<std::string> Unit::stream_record(Clock::time_point now) {
     next_record_ = now + Clock::duration(1);
   } else {
     next_record_ += period;
-    if (next_record_ < now) {
-      long late = static_cast<long>((now - next_record_) / period);
+    if (next_record_ <= now) {
+      long late = static_cast<long>((now - next_record_) / period) + 1;
       stream_counts_.due += late;
-      next_record_ += period * (late + 1);
+      next_record_ += period * late;
     }
   }
   ++stream_counts_.due;

@@ -105,8 +105,12 @@ class Logrec : public zelm_test::SimLine {
   std::unique_ptr<frm_logrec> window_;
 };
 
+// The output at the line's limit: the first records follow the "OK" of the
+// mode at once.
 TEST_F(Logrec, StoredTimeAndChannel1SendTheBareZzThenYc1AndKeepEveryRecord) {
   options("1", "1", "0");
+  line.set_baud(115200);
+  line.unit('A').set_stream_rate(sim::line_limit_rate);
   ScriptedMessages messages;
   messages.answer("Your data is in the file " + data_ + "/logrec0001.txt", 0);
   EXPECT_EQ(run(), 0);

@@ -294,6 +294,8 @@ void frm_logrec::set_stream_mode() {
   if (!window_ready || ended_early_) return;
   set_content_enabled(false);
   zlink::send_expect_ok("T0", kTimeOut);
+  // The first records may follow the "OK" at once: the sink takes them.
+  if (!stream_mode.empty()) zlink::set_stream_sink([this](const std::string& chunk) { take_chunk(chunk); });
   const std::string reply = zlink::query("ZZ" + stream_mode, kTimeOut);
   if (!starts_ok(reply)) {
     say("Error setting up ZZ command: " + reply, library::mb_scheme_red);
@@ -301,10 +303,7 @@ void frm_logrec::set_stream_mode() {
     return;
   }
   // A stopped output sends nothing more: replies are read as usual again.
-  if (stream_mode.empty())
-    zlink::clear_stream_sink();
-  else
-    zlink::set_stream_sink([this](const std::string& chunk) { take_chunk(chunk); });
+  if (stream_mode.empty()) zlink::clear_stream_sink();
   set_content_enabled(true);
 }
 
