@@ -13,6 +13,7 @@
 #include "tests/support/scripted_boxes.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/sim_line.h"
+#include "tests/tools/tool_process.h"
 #include "tools/logrec/convert.h"
 #include "tools/logrec/frm_logrec.h"
 
@@ -246,6 +247,39 @@ TEST_F(Logrec, TheVersionGateIsNumeric) {
     EXPECT_EQ(messages.pending(), 0u);
     window_.reset();
   }
+}
+
+}  // namespace
+}  // namespace tools::logrec
+
+namespace tools::logrec {
+namespace {
+
+// The built recorder against zelmsim: it sends the stored mode and appends
+// what comes, record by record, to its raw file. The program ends only
+// through its Exit button, which nothing clicks here: it is stopped when
+// the run's time is up.
+class LogrecProgram : public zelm_test::TempEnv {};
+
+TEST_F(LogrecProgram, RecordsTheStoredModeIntoANewRawFile) {
+  const std::string data = path("data");
+  std::filesystem::create_directories(data);
+  zelm_test::write_file(data + "/logrec0041.dat", "kept");
+  platform::store::set("Ostrel", "Directories", "Data Directory", data);
+  platform::store::set("Ostrel", "Logrec", "CHN2", "1");
+  zelm_test::SimulatorProcess sim(root(), {"--noise", "0", "--baud", "38400"});
+  ASSERT_FALSE(sim.device().empty());
+  zelm_test::ToolResult r = zelm_test::run_tool(LOGREC_EXE, {}, root(), sim.device(), root(), 2500);
+  EXPECT_EQ(r.status, -1) << "stopped at the end of its time: " << r.standard_error;
+  EXPECT_EQ(zelm_test::read_file(data + "/logrec0041.dat"), "kept");
+  const std::string raw = zelm_test::read_file(data + "/logrec0042.dat");
+  ASSERT_GE(raw.size(), 50u);
+  const std::string whole = raw.substr(0, raw.rfind('\r') + 1);
+  for (size_t at = 0; at < whole.size(); at += 5) EXPECT_EQ(whole[at + 4], '\r') << at;  // "RRRR" CR, ch2
+  std::vector<std::string> sent = zelm_test::trace_received(sim.finish());
+  auto start = std::find(sent.begin(), sent.end(), "AT0");
+  ASSERT_NE(start, sent.end());
+  EXPECT_EQ(std::vector<std::string>(start, sent.end()), (std::vector<std::string>{"AT0", "AZZXC2"}));
 }
 
 }  // namespace

@@ -48,6 +48,18 @@ std::vector<std::string> list_names(const char* list) {
 
 double bottom(const QWidget* w) { return std::round(library::top(w) + library::height(w)); }
 
+// The buttons are two lines tall: a caption wider than its button goes on
+// two lines, broken at the blank nearest its middle.
+QString fitted_caption(const QPushButton* button, const std::string& caption) {
+  QString text = QString::fromStdString(caption);
+  if (button->fontMetrics().horizontalAdvance(text) + 12 <= button->width()) return text;
+  int best = -1;
+  for (int i = 0; i < text.size(); ++i)
+    if (text[i] == ' ' && (best < 0 || std::abs(i - text.size() / 2) < std::abs(best - text.size() / 2))) best = i;
+  if (best >= 0) text[best] = '\n';
+  return text;
+}
+
 }  // namespace
 
 const std::vector<std::string>& application_names() {
@@ -102,7 +114,7 @@ void frm_regclear::form_load() {
   library::copy_size(btn_cmd[1], btn_cmd[0]);
   const char* captions[] = {"Cancel / Exit", "Delete Selected Entries"};
   for (int i = 0; i < 2; ++i) {
-    btn_cmd[static_cast<size_t>(i)]->setText(captions[i]);
+    btn_cmd[static_cast<size_t>(i)]->setText(fitted_caption(btn_cmd[static_cast<size_t>(i)], captions[i]));
     btn_cmd[static_cast<size_t>(i)]->setEnabled(true);
     btn_cmd[static_cast<size_t>(i)]->show();
   }
