@@ -73,6 +73,7 @@ Unit::Unit(char id, Edition edition, Modules modules)
   for (const std::string& code : modules_)
     if (!is_known_module(code)) throw std::invalid_argument("unknown module type " + code);
   fill_defaults();
+  for (int channel = 1; channel <= 3; ++channel) recompute_scale_pair(channel);
 }
 
 // Every parameter of the table, per channel and row, at its default.
@@ -388,19 +389,33 @@ Reply Unit::on_type(std::string_view rest, Clock::time_point) {
   return rest.size() == 1 ? answer(module_code(channel)) : bad_value();
 }
 
+// The zero step also adjusts the amplifier to the channel's settings.
 Reply Unit::on_calibrate(std::string_view rest, Clock::time_point) {
   int channel = channel_of(rest);
   if (channel == 0) return unknown_key();
   if (rest.size() != 2 || rest[1] < 'A' || rest[1] > 'C') return bad_value();
+  if (rest[1] == 'A') recompute_scale_pair(channel);
   return ok(cal_delay_ms_);
+}
+
+// Full scale is this many raw counts: 32000 on every module but RUXE, whose
+// four input ranges (+/-10 mA, +/-20 mA, 4-20 mA, 12+/-8 mA) use fewer.
+void Unit::recompute_scale_pair(int channel) {
+  constexpr std::array<double, 8> ruxe_counts = {32000, 16000, 25600, 20000, 32000, 32000, 32000, 32000};
+  double counts = 32000;
+  if (module_code(channel) == "RUXE") {
+    auto cf = parse_hex(params_.at(channel_key("CF", channel, 0))).value_or(0);
+    counts = ruxe_counts[(cf >> 24) & 0x07];
+  }
+  double factor = full_scale(channel) / counts;
+  scale_pair_[static_cast<size_t>(channel - 1)] = {factor, factor};
 }
 
 Reply Unit::on_scale(std::string_view rest, Clock::time_point) {
   int channel = channel_of(rest);
   if (channel == 0 || rest.size() != 1) return unknown_key();
-  if (!scale_pair_[static_cast<size_t>(channel - 1)].empty()) return answer(scale_pair_[static_cast<size_t>(channel - 1)]);
-  std::string factor = format_shortest(full_scale(channel) / 32000.0);
-  return answer(factor + "," + factor);
+  const auto& pair = scale_pair_[static_cast<size_t>(channel - 1)];
+  return answer(format_shortest(pair[0]) + "," + format_shortest(pair[1]));
 }
 
 Reply Unit::on_memory(std::string_view rest, Clock::time_point) {
@@ -543,11 +558,6 @@ void Unit::note_record(bool sent) {
   ++(sent ? stream_counts_.sent : stream_counts_.dropped);
 }
 
-void Unit::set_scale_pair(int channel, std::string pair) {
-  std::lock_guard lock(mutex_);
-  if (channel >= 1 && channel <= 3) scale_pair_[static_cast<size_t>(channel - 1)] = std::move(pair);
-}
-
 std::optional<Clock::time_point> Unit::next_record_time() const {
   std::lock_guard lock(mutex_);
   if (stream_mode_.empty()) return std::nullopt;
@@ -675,6 +685,12 @@ void Unit::set_display_line(int line, std::string text) {
 void Unit::set_cal_delay_ms(int ms) {
   std::lock_guard lock(mutex_);
   cal_delay_ms_ = ms;
+}
+
+void Unit::set_scale_pair(int channel, double positive, double negative) {
+  std::lock_guard lock(mutex_);
+  if (channel < 1 || channel > 3) throw std::out_of_range("channel must be 1 to 3");
+  scale_pair_[static_cast<size_t>(channel - 1)] = {positive, negative};
 }
 
 void Unit::set_rs_delay_ms(int ms) {

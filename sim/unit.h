@@ -103,6 +103,11 @@ class Unit {
 
   // Times the unit takes for calibration steps ("CL") and output adjustment.
   void set_cal_delay_ms(int ms);
+  // The pair "SC<n>" answers: units per count for raw values >= 0 and < 0.
+  // The unit works it out anew at each "CL<n>A" from the full scale and, on
+  // a RUXE channel, the input range in "CF" (bits 24-26), so that changed
+  // gains show only after that step; this sets it until the next one.
+  void set_scale_pair(int channel, double positive, double negative);
   void set_rs_delay_ms(int ms);
   void set_rsa_delay_ms(int ms);
   // On a "+" unit, "A1"/"A2" answer the 20-digit "ffbb" record instead of
@@ -129,10 +134,6 @@ class Unit {
   // The line tells what became of a record it took.
   void note_record(bool sent);
 
-  // The reply of "SC<n>" ("pos,neg"); "" gives back the default (full scale
-  // / 32000 for both).
-  void set_scale_pair(int channel, std::string pair);
-
  private:
   using Handler = Reply (Unit::*)(std::string_view rest, Clock::time_point now);
   struct Command {
@@ -152,6 +153,7 @@ class Unit {
   const std::string& module_code(int channel) const { return modules_[static_cast<size_t>(channel - 1)]; }
 
   double full_scale(int channel) const;
+  void recompute_scale_pair(int channel);
   double steady(int channel);
   double reading(int channel);
   bool key_display_bit(int channel, unsigned bit) const;
@@ -221,6 +223,7 @@ class Unit {
   char cal_signal_ = 'A';
   std::array<std::string, 2> display_;
   int cal_delay_ms_ = 300;
+  std::array<std::array<double, 2>, 3> scale_pair_{};
   int rs_delay_ms_ = 1000;
   int rsa_delay_ms_ = 500;
   bool plus_analog_record_ = false;
@@ -229,7 +232,6 @@ class Unit {
   Clock::time_point next_record_;
   double stream_rate_ = 100;
   StreamCounts stream_counts_;
-  std::array<std::string, 3> scale_pair_;
   std::string make_record(Clock::time_point now);
   Clock::duration record_period() const;
   std::minstd_rand noise_source_{12345};

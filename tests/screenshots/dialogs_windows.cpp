@@ -1,14 +1,16 @@
 // The channel setup and calibration dialogs, each against the simulated
 // unit "A" (channel 1 made FOMY where needed; channel 2 WEPI, channel 3
-// CALC): the frequency input, pulse counter and calculated channel
-// calibration, the system options, the channel logic I/O and the system
-// patterns.
+// CALC): the amplifier, current amplifier, frequency input, pulse counter
+// and calculated channel calibration, the system options, the channel logic
+// I/O and the system patterns.
 #include <string>
 
 #include "dialogs/frm_calc.h"
 #include "dialogs/frm_fomy.h"
 #include "dialogs/frm_io.h"
 #include "dialogs/frm_patt.h"
+#include "dialogs/frm_pexo.h"
+#include "dialogs/frm_ruxe.h"
 #include "dialogs/frm_ss.h"
 #include "dialogs/frm_wepi.h"
 #include "link/connection.h"
@@ -77,6 +79,27 @@ void calculation(Camera& camera, const char* type_word, bool channel_1_none, con
   open_dialog<dialogs::frm_calc>(camera, 3, options);
 }
 
+// Channel 1 an amplifier (or LVDT input) with the calibration flags given.
+void amplifier(Camera& camera, const char* module, const char* cal_flags, const Options& options) {
+  sim::Unit& unit = camera.line().unit('A');
+  unit.set_module_type(1, module);
+  unit.set_param("CF1", cal_flags);
+  unit.set_param("CC1A", "2.5");
+  unit.set_param("CC1C", "-2.5");
+  open_dialog<dialogs::frm_pexo>(camera, 1, options);
+}
+
+// Channel 1 a current amplifier on "+/-20 mA"; a full scale that the box
+// refuses shows it red.
+void current_amplifier(Camera& camera, const char* full_scale, const Options& options) {
+  sim::Unit& unit = camera.line().unit('A');
+  unit.set_module_type(1, "RUXE");
+  unit.set_param("CF1", "01050000");
+  unit.set_param("FS1", full_scale);
+  unit.set_param("UN1", "mA");
+  open_dialog<dialogs::frm_ruxe>(camera, 1, options);
+}
+
 void system_options(Camera& camera, const Options& options) {
   camera.line().unit('A').set_param("SS", "0C4B");
   open_dialog<dialogs::frm_ss>(camera, 1, options);
@@ -106,6 +129,17 @@ void patterns(Camera& camera, bool state_machine, const Options& options) {
 
 const bool registered = zelm_shots::add_states(
     "dialogs", {
+                   {"frm_pexo_load", [](Camera& c) { amplifier(c, "RONK", "02050000", {}); }},
+                   {"frm_pexo_shunt_positive", [](Camera& c) { amplifier(c, "PEXO", "01050000", {}); }},
+                   {"frm_pexo_remote", [](Camera& c) { amplifier(c, "ROMB", "00050000", {}); }},
+                   {"frm_pexo_mv_per_v_positive", [](Camera& c) { amplifier(c, "RONT", "05050000", {}); }},
+                   {"frm_pexo_firmware_5_4",
+                    [](Camera& c) { amplifier(c, "RONT", "05050000", {.identity = "Model Z32A v5.4"}); }},
+                   {"frm_pexo_lvdt", [](Camera& c) { amplifier(c, "SOPT", "12050000", {}); }},
+                   {"frm_pexo_locked", [](Camera& c) { amplifier(c, "RONK", "02050000", {.locked = true}); }},
+                   {"frm_ruxe", [](Camera& c) { current_amplifier(c, "20", {}); }},
+                   {"frm_ruxe_refused_full_scale", [](Camera& c) { current_amplifier(c, "-5", {}); }},
+                   {"frm_ruxe_locked", [](Camera& c) { current_amplifier(c, "20", {.locked = true}); }},
                    {"frm_fomy", [](Camera& c) { frequency_input(c, {}); }},
                    {"frm_fomy_firmware_3_5", [](Camera& c) { frequency_input(c, {.identity = "Model Z32A v3.5"}); }},
                    {"frm_fomy_locked", [](Camera& c) { frequency_input(c, {.locked = true}); }},

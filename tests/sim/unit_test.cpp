@@ -181,6 +181,8 @@ TEST(SimUnit, LiveDataScaleWithFullScale) {
   EXPECT_EQ(ask(u, "DC0"), "1.2345,-0.0012,0.0000");
   EXPECT_EQ(ask(u, "FS120000"), "OK");
   EXPECT_EQ(ask(u, "DC1"), "2.4690");
+  EXPECT_EQ(ask(u, "SC1"), "0.3125,0.3125");  // the pair of the last zero step
+  EXPECT_EQ(ask(u, "CL1A"), "OK");
   EXPECT_EQ(ask(u, "SC1"), "0.625,0.625");
   u.set_level(2, 0.5);
   EXPECT_EQ(ask(u, "DH0"), "2.4690,5000.0000,0.0000");
@@ -262,6 +264,34 @@ TEST(SimUnit, CalibrationAndOutputAdjustmentTakeTheirTime) {
   EXPECT_EQ(u.command("RS").busy_ms, 1000);
   EXPECT_EQ(u.command("RSA").busy_ms, 500);
   EXPECT_EQ(u.command("RSB").text, "!E");
+}
+
+// The pair changes only at a zero step: from the full scale, and on a RUXE
+// channel from its input range; a pair set by hand holds until then.
+TEST(SimUnit, ScalePairIsWorkedOutAtEachZeroStep) {
+  Unit u('A', sim::Edition::standard, {"RUXE", "RONK", "NONE"});
+  EXPECT_EQ(ask(u, "SC1"), "0.3125,0.3125");  // 10000 over 32000 counts
+  struct Case {
+    const char* cf;
+    const char* pair;
+  } ranges[] = {{"01050000", "0.625,0.625"}, {"02050000", "0.390625,0.390625"}, {"0B050000", "0.5,0.5"},
+                {"04000000", "0.3125,0.3125"}};
+  for (const Case& c : ranges) {
+    const std::string before = ask(u, "SC1");
+    EXPECT_EQ(ask(u, std::string("CF1") + c.cf), "OK");
+    EXPECT_EQ(ask(u, "CL1B"), "OK");
+    EXPECT_EQ(ask(u, "SC1"), before) << c.cf;
+    EXPECT_EQ(ask(u, "CL1A"), "OK");
+    EXPECT_EQ(ask(u, "SC1"), c.pair) << c.cf;
+  }
+  EXPECT_EQ(ask(u, "CF201000000"), "OK");  // the range field means nothing on RONK
+  EXPECT_EQ(ask(u, "CL2A"), "OK");
+  EXPECT_EQ(ask(u, "SC2"), "0.3125,0.3125");
+  u.set_scale_pair(2, 0.5, 0.25);
+  EXPECT_EQ(ask(u, "SC2"), "0.5,0.25");
+  EXPECT_EQ(ask(u, "CL2A"), "OK");
+  EXPECT_EQ(ask(u, "SC2"), "0.3125,0.3125");
+  EXPECT_THROW(u.set_scale_pair(4, 1, 1), std::out_of_range);
 }
 
 TEST(SimUnit, AnalogOutputSourcesAndThePlusRecord) {

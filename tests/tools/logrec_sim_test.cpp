@@ -1,6 +1,6 @@
 // What the recorder needs of the simulated instrument: the stream rate and
-// its counts, a record put before a reply, the pattern letters of older
-// firmware and a settable scale pair.
+// its counts, a record put before a reply and the pattern letters of older
+// firmware.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -60,16 +60,6 @@ TEST(LogrecSim, PatternLettersPastLOnlyAbove40) {
     EXPECT_EQ(u.command("SPM").text, c.spm) << c.identity;
     EXPECT_EQ(u.command("SPL").text, "0000") << c.identity;
   }
-}
-
-TEST(LogrecSim, SettableScalePair) {
-  sim::Unit u('A');
-  const std::string standard = u.command("SC2").text;
-  u.set_scale_pair(2, "0.5,0.25");
-  EXPECT_EQ(u.command("SC2").text, "0.5,0.25");
-  EXPECT_EQ(u.command("SC1").text, u.command("SC1").text);
-  u.set_scale_pair(2, "");
-  EXPECT_EQ(u.command("SC2").text, standard);
 }
 
 }  // namespace
