@@ -160,6 +160,49 @@ TEST_F(Logrec, ExitBeforeTheFirstTickRunsTheWholeExit) {
 
 // A record put between each command and its reply reaches the raw file and
 // fails no exchange.
+// Erase starts the file afresh and resets both counts; once the exit has
+// run, no control acts any more.
+TEST_F(Logrec, EraseStartsAfreshAndNothingActsAfterTheExit) {
+  options("0", "1", "0");
+  ScriptedMessages messages;
+  messages.answer("Your data is in the file", 0);
+  std::string raw_before_erase;
+  EXPECT_EQ(run([&](frm_logrec& w) {
+              raw_before_erase = zelm_test::read_file(w.raw_file_path);
+              w.btn_erase->click();
+              EXPECT_EQ(w.chars_saved, 0);
+              EXPECT_EQ(w.chars_read, 0);
+            }),
+            0);
+  EXPECT_GT(raw_before_erase.size(), 0u);
+  const std::string raw = zelm_test::read_file(data_ + "/logrec0001.dat");
+  EXPECT_EQ(window_->chars_saved, static_cast<int64_t>(raw.size()));
+  EXPECT_EQ(window_->chars_read, window_->chars_saved);
+  EXPECT_NE(records_sent().find(raw), std::string::npos);
+  EXPECT_NE(records_sent().rfind(raw), 0u);  // the records before the erase are gone
+  line.clear_trace();
+  window_->cb_time->click();
+  window_->btn_erase->click();
+  window_->btn_setup->click();
+  EXPECT_TRUE(sent().empty());
+  EXPECT_EQ(zelm_test::read_file(data_ + "/logrec0001.dat"), raw);
+}
+
+TEST_F(Logrec, ADataFolderThatCannotBeWrittenFallsBack) {
+  store::set("Ostrel", "Directories", "Data Directory", path("no/such/folder"));
+  options("0", "0", "0");
+  window_ = std::make_unique<frm_logrec>();
+  window_->show_modeless();
+  window_->tmr_display->stop();
+  const std::string file = window_->raw_file_path;
+  EXPECT_EQ(file.rfind("/logrec0001.dat"), file.size() - 15) << file;
+  EXPECT_TRUE(std::filesystem::exists(file)) << file;
+  EXPECT_EQ(file.find(path("no")), std::string::npos);
+  window_->btn_exit->click();
+  window_->record();
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
 TEST_F(Logrec, RecordsBeforeARepliesAreKeptAndNoExchangeFails) {
   options("0", "1", "1");
   line.add_fault(sim::Fault(sim::FaultKind::record).for_unit('A').for_key("T0"));
