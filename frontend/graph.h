@@ -7,20 +7,40 @@
 // The main window owns one Graph and calls these operations; everything else
 // of the graph is the graph's own.
 
+#include <QPointF>
+#include <QPointer>
+#include <Qt>
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
+#include <vector>
+
+#include "frontend/graph_settings.h"
 
 namespace ostrel {
 
 class frm_ostrel;
 
-// How `preset_graph_limits` centres each channel's limits.
-enum class graph_centre : int16_t {
-  about_zero = 0,       // symmetric about 0 (the View menu's "centre 0")
-  current_centre = 1,   // about the centre of the limits in force
-  displayed_value = 2,  // about the value the channel shows now
+// The graph's own state. The counter edges and x are kept in double: a
+// 32-bit float rounds counters above 2^24 and would stand the left edge
+// above the counter that set it.
+struct graph_state {
+  float seconds_per_screen = 10;  // seconds across the time axis
+  double left_edge = 0;           // counter at the left edge of the time axis
+  double right_edge = 0;          // counter at which the sweep restarts
+  double plot_x = 0;              // x of the last plotted point
+  double pixel_width = 0;         // one pixel in graph x units
+  double pen_width = 0;           // the drawing width (1 pixel) in x units
+  int16_t graph_style = 1;        // 0 lines, 1 dots
+  std::string graph_file_path;
+  int graph_file_number = 0;
+  bool clear_requested = false;
+  bool rescan_requested = false;
+  int16_t graph_back_colour_index = 15;
+  bool last_no_erase = false;  // "Don't erase" at the last advance of plot_x
+  // The horizontal scale in force: its left edge and its width.
+  double scale_left = 0;
+  double scale_width = 10;
 };
 
 class Graph {
@@ -42,6 +62,9 @@ class Graph {
   void reset_graph(bool take_requests, bool restart);
   void replot_graph_file();
   void draw_grid();
+  // After the layout has given the graph box a new size: the scale in force
+  // over the new size, and the graph drawn again from the graph file.
+  void box_resized();
 
   // Graph settings, colours and labels.
   void load_graph_settings();
@@ -51,16 +74,47 @@ class Graph {
   void update_axis_labels();
   void preset_graph_limits(float factor, graph_centre centre);
 
-  // The View menu: its checkmarks from the graph state, and its handler.
+  // The View menu: its checkmarks from the graph state, and its handler
+  // for the axis, plot, display, grid and limit entries (0..19).
   void update_view_menu();
+  void view_menu_clicked(int index);
 
   // The whole layout of the main window.
   void layout_main_window();
 
+  graph_state& state() { return state_; }
+  const graph_state& state() const { return state_; }
+
+  // The handlers of the graph's controls, connected to the window's controls
+  // on the first operation after the window has built them (and again for
+  // control-array elements created later).
+  void connect_controls();
+  void limit_box_changed(int index);
+  void limit_box_got_focus(int index);
+  void seconds_box_changed();
+  void clear_screen_clicked();
+  void single_screen_clicked();
+  // A press on the graph box at `pixel` (inside its drawing).
+  void graph_box_pressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPointF pixel);
+
  private:
-  struct State;
+  void reopen_graph_file(int32_t mode);
+  void close_graph_file();
+  void draw_ticks();
+  bool xy_plot() const;
+  // The scale of the axis in force on the graph box, and one pixel in it.
+  void apply_scale(double left, double width);
+  void apply_axis_scale();
+  void measure_pixel();
+  // A channel's y for a value: 0 at the upper limit, 1 at the lower, limited
+  // to -10 .. 11.
+  static float y_of(const channel_trace& channel);
+  void draw_point(const channel_trace& channel, double x_from, double x, float y, bool line_from);
+  std::string graph_file_row() const;
+
   frm_ostrel& window_;
-  std::unique_ptr<State> state_;
+  graph_state state_;
+  std::vector<QPointer<QObject>> wired_;
 };
 
 }  // namespace ostrel

@@ -5,12 +5,21 @@
 
 #include <QFrame>
 #include <QImage>
+#include <QRegion>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QPainter;
 
 namespace library {
 
 class Canvas {
  public:
-  explicit Canvas(QWidget* owner) : owner_(owner) {}
+  explicit Canvas(QWidget* owner);
+  ~Canvas();
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
 
   // Grows or shrinks the image to the owner's drawing area, keeping what was drawn.
   void resize(QSize pixels);
@@ -26,6 +35,35 @@ class Canvas {
 
   // Every later drawing is black (the splash screen's drawing mode).
   void set_blackness(bool on) { blackness_ = on; }
+  // Inverting drawing mode: hairlines then invert every pixel they cover
+  // (drawn with white), so drawing the same line twice restores the image.
+  void set_invert(bool on) { invert_ = on; }
+  bool invert() const { return invert_; }
+
+  // The colour that `clear` fills with and that a resize gives the added
+  // area; without one (the default) the drawing is transparent there.
+  void set_back_colour(const QColor& colour);
+  const QColor& back_colour() const { return back_colour_; }
+
+  // Where the owner shows the image, in its own pixels: a change then asks
+  // the owner to repaint only the pixels that changed. Without an origin a
+  // change repaints the whole owner.
+  void set_origin(QPoint origin);
+
+  // While a batch is open every drawing shares one painter (opened when a
+  // drawing first needs one; boxes and hairlines of opaque colours are
+  // written straight into the pixels), and the owner is asked once, when
+  // the last batch closes, to repaint what changed.
+  class Batch {
+   public:
+    explicit Batch(Canvas& canvas);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    Canvas& canvas_;
+  };
 
   void clear();
   void fill_rect(double x1, double y1, double x2, double y2, const QColor& colour);
@@ -35,21 +73,64 @@ class Canvas {
   // 0 at 3 o'clock) with both edge radii; the radius is in x units.
   void pie(double cx, double cy, double radius, double from, double to, const QColor& colour);
   void disc(double cx, double cy, double radius, const QColor& colour);
+  // A box of whole pixels: from the pixel of the first corner up to, not
+  // including, the pixel of the second, and at least one pixel each way (so
+  // a box from (x, y) to (x, y) is the pixel at (x, y)).
+  void fill_box(double x1, double y1, double x2, double y2, const QColor& colour);
+  // A line one pixel wide from the pixel of its first end up to, not
+  // including, the pixel of its second (the first alone when they meet), so
+  // that lines drawn end to end, or dashes of an inverting grid, meet
+  // without a pixel drawn twice.
+  void hairline(double x1, double y1, double x2, double y2, const QColor& colour);
+  // The pixel that a point lies in.
+  QPoint pixel_of(double x, double y) const;
 
   void paint_on(QPainter& painter, QPoint at) const;
+  // Only the part of the image that lies in `exposed` (owner's pixels).
+  void paint_on(QPainter& painter, QPoint at, const QRect& exposed) const;
 
  private:
   QColor ink(const QColor& c) const { return blackness_ ? QColor(Qt::black) : c; }
   double unit_x() const;  // pixels per user unit
   double unit_y() const;
-  void changed();
-  void changed(const QRectF& pixels, int pen_pixels);
+  QImage::Format image_format() const;
+  // Whether a colour is written straight into the image's pixels.
+  bool direct(const QColor& colour) const;
+  uint32_t* writable_bits();
+  void draw_hairline(QPoint a, QPoint b, uint32_t value);
+  // Runs `draw` with the batch's painter, or with a painter of its own.
+  template <class Draw>
+  void paint(Draw&& draw);
+  void begin_batch();
+  void end_batch();
+  // `pixels` of the image changed, or all of it.
+  void changed(const QRect& pixels);
+  void changed_all();
+  void tell_owner(const QRegion& pixels);
 
   QWidget* owner_;
   QImage image_;
   bool user_scale_ = false;
   double left_ = 0, top_ = 0, width_ = 1, height_ = 1;
   bool blackness_ = false;
+  bool invert_ = false;
+  QColor back_colour_ = Qt::transparent;
+  bool has_origin_ = false;
+  QPoint origin_;
+  std::unique_ptr<QPainter> batch_painter_;
+  int batch_depth_ = 0;
+  // Pixels that changed: a few rectangles, or their bounds.
+  struct Area {
+    std::vector<QRect> pieces;
+    QRect bounds;
+    void add(const QRect& rect);
+    QRegion region() const;
+  };
+  Area batch_dirty_;
+  bool batch_all_dirty_ = false;
+  // What was drawn since the last clear, or all of it.
+  Area drawn_;
+  bool whole_changed_ = true;
 };
 
 // A picture box that keeps its drawing, with an optional picture shown from
@@ -64,6 +145,9 @@ class PictureBox : public QFrame {
   const QImage& picture() const { return picture_; }
   // A single-line border, or none.
   void set_border(bool single);
+  // The colour the drawing is cleared with and the box's own back colour;
+  // an opaque one lets the box paint without the window beneath it.
+  void set_back_colour(const QColor& colour);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

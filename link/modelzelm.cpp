@@ -70,22 +70,30 @@ void divert_stream(std::string& reply) {
   reply.erase(0, start);
 }
 
+// Waits up to 1 ms for input on the port; returns as soon as some arrives.
+void wait_for_input(platform::SerialPort& port) { port.wait_readable(1); }
+
 // Waits for one complete line on the link's port. Each pass reads the clock,
 // then serves window events while responsive and sleeps on the passes where
-// pass % 50 == sleep_pass (the sleep ends early when input arrives), and
-// reads what waits; a bare read takes the input before it yields and sleeps.
+// pass % 50 == sleep_pass, and reads what waits; a bare read takes the input
+// before it yields and sleeps. A pass after a read that found nothing new
+// also waits for input, so a program waiting for a reply costs next to no
+// processor time; every such wait ends early when input arrives.
 enum class PassOrder { yield_then_read, read_then_yield };
 
 bool wait_for_line(platform::SerialPort& port, double seconds, int sleep_pass, PassOrder order, std::string& reply) {
   Deadline deadline(seconds);
+  bool idle = false;  // the last read found nothing new
   auto serve = [&](long pass) {
     if (g_responsive) platform::do_events();
-    if (pass % kSleepEvery == sleep_pass) port.wait_readable(1);
+    if (idle || pass % kSleepEvery == sleep_pass) wait_for_input(port);
   };
   for (long pass = 1;; ++pass) {
     if (deadline.passed() || g_stop) return false;
     if (order == PassOrder::yield_then_read) serve(pass);
-    reply += read_available(port);
+    const std::string got = read_available(port);
+    idle = got.empty();
+    reply += got;
     if (g_sink) divert_stream(reply);
     if (take_line_end(reply)) return true;
     if (order == PassOrder::read_then_yield) serve(pass);

@@ -355,7 +355,7 @@ Reply Unit::on_test_off(std::string_view rest, Clock::time_point) {
 // The query gives all sixteen bits; the set command carries the mask of
 // outputs and matrix bits (0-11) that are forced on.
 Reply Unit::on_io(std::string_view rest, Clock::time_point) {
-  if (rest.empty()) return answer(to_hex((io_override_ & 0x0FFF) | (inputs_ & 0xF000), 4));
+  if (rest.empty()) return answer(to_hex(((io_override_ | own_outputs_) & 0x0FFF) | (inputs_ & 0xF000), 4));
   if (rest.size() != 4 || !is_hex(rest)) return bad_value();
   io_override_ = static_cast<std::uint16_t>(*parse_hex(rest) & 0x0FFF);
   return ok();
@@ -655,6 +655,11 @@ void Unit::set_reading_text(int channel, std::string text) {
 void Unit::set_inputs(std::uint16_t bits) {
   std::lock_guard lock(mutex_);
   inputs_ = bits;
+}
+
+void Unit::set_own_outputs(std::uint16_t bits) {
+  std::lock_guard lock(mutex_);
+  own_outputs_ = bits & 0x0FFF;
 }
 
 std::uint16_t Unit::io_override() const {

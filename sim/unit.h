@@ -95,6 +95,9 @@ class Unit {
   // instrument shows an overload.
   void set_reading_text(int channel, std::string text);
   void set_inputs(std::uint16_t bits);  // logic inputs, io_word bits 12-15
+  // The unit's own outputs and matrix bits (io_word bits 0-11), as its logic
+  // sets them; "IO" shows them ORed with the forced ones.
+  void set_own_outputs(std::uint16_t bits);
   std::uint16_t io_override() const;
   bool test_mode() const;
   std::vector<char> keys_pressed() const;
@@ -218,6 +221,7 @@ class Unit {
   std::array<std::string, 3> reading_text_;
   std::uint16_t inputs_ = 0;
   std::uint16_t io_override_ = 0;
+  std::uint16_t own_outputs_ = 0;
   bool test_mode_ = false;
   std::vector<char> keys_;
   char cal_signal_ = 'A';

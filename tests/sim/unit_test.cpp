@@ -221,6 +221,9 @@ TEST(SimUnit, StatusLogicBitsTestModeKeysAndDisplay) {
   EXPECT_EQ(ask(u, "IOF123"), "OK");  // the override mask: outputs and matrix only
   EXPECT_EQ(u.io_override(), 0x0123);
   EXPECT_EQ(ask(u, "IO"), "4123");
+  u.set_own_outputs(0xF081);  // its own bits join the forced ones; inputs stay
+  EXPECT_EQ(ask(u, "IO"), "41A3");
+  u.set_own_outputs(0);
   EXPECT_EQ(ask(u, "T?"), "0");
   EXPECT_EQ(ask(u, "T1"), "OK");
   EXPECT_EQ(ask(u, "T?"), "1");

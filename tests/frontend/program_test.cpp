@@ -1,0 +1,62 @@
+// The program ostrel whole: started as a user starts it (offscreen) against
+// the simulator over a pseudo-terminal, with the demo switch that saves for
+// two seconds and closes the window.
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <filesystem>
+
+#include "library/settings.h"
+#include "tests/support/instrument_fixture.h"
+
+namespace {
+
+using zelm_test::read_file;
+
+class Program : public zelm_test::InstrumentFixture {};
+
+TEST_F(Program, SavesForItsSecondsAndEnds) {
+  std::filesystem::create_directories(path("data"));
+  library::save_setting("Ostrel", "Directories", "Data Directory", path("data"));
+  library::save_setting("Ostrel", "Directories", "Configuration Directory", path("data"));
+  QProcess ostrel;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("QEL_NO_NEW_VERSION_CHECK", "1");
+  ostrel.setProcessEnvironment(env);
+  ostrel.start(OSTREL_PROGRAM, {"-nologo", "--seconds=2"});
+  ASSERT_TRUE(ostrel.waitForFinished(30000)) << ostrel.readAllStandardError().toStdString();
+  EXPECT_EQ(ostrel.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(ostrel.exitCode(), 0) << ostrel.readAllStandardError().toStdString();
+
+  // It printed the file with its rows, and the file holds them.
+  const std::string out = ostrel.readAllStandardOutput().toStdString();
+  const std::string csv = path("data") + "/Ostrel.0.csv";
+  ASSERT_EQ(out.rfind(csv + "\n", 0), 0u) << out;
+  const int rows = std::stoi(out.substr(csv.size() + 1));
+  EXPECT_GT(rows, 10);
+  const std::string text = read_file(csv);
+  int data_rows = 0;
+  for (size_t at = 0; at < text.size();) {
+    if (std::isdigit(static_cast<unsigned char>(text[at]))) ++data_rows;
+    size_t end = text.find("\r\n", at);
+    at = end == std::string::npos ? text.size() : end + 2;
+  }
+  EXPECT_EQ(data_rows, rows);
+  EXPECT_NE(text.find("\r\n\"Time\",\""), std::string::npos);
+  // The empty file opened when saving stopped is gone at the end.
+  EXPECT_FALSE(std::filesystem::exists(path("data") + "/Ostrel.1.csv"));
+
+  // On the wire: identification, module types, then the poll cycles.
+  const std::vector<std::string> wire = received();
+  ASSERT_GT(wire.size(), 8u);
+  EXPECT_EQ(std::vector<std::string>(wire.begin(), wire.begin() + 4),
+            (std::vector<std::string>{"AVR", "ATY1", "ATY2", "ATY3"}));
+  EXPECT_GE(std::count(wire.begin(), wire.end(), "AEC0"), rows);
+  EXPECT_GT(std::count(wire.begin(), wire.end(), "AST0"), 3);
+  EXPECT_EQ(library::get_setting("Ostrel", "Deck-bus", "Base-Executable", ""), OSTREL_PROGRAM);
+  EXPECT_EQ(library::get_setting("Ostrel", "Settings", "WindowState", ""), "0");
+}
+
+}  // namespace

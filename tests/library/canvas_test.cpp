@@ -1,0 +1,97 @@
+// The kept drawing of picture boxes: whole-pixel boxes and hairlines, the
+// inverting mode, and batches that share one painter and one repaint.
+
+#include <QApplication>
+#include <QPaintEvent>
+#include <gtest/gtest.h>
+
+#include "library/canvas.h"
+
+namespace {
+
+const QColor kWhite(255, 255, 255);
+const QColor kInk(0, 0, 255);
+
+struct Box {
+  Box() {
+    box.setGeometry(0, 0, 20, 10);
+    box.canvas().resize(QSize(20, 10));
+    box.set_back_colour(kWhite);
+    box.canvas().clear();
+    box.canvas().set_scale(0, 0, 20, 10);  // one unit a pixel
+  }
+  int inked() {
+    int n = 0;
+    const QImage& im = box.canvas().image();
+    for (int y = 0; y < im.height(); ++y)
+      for (int x = 0; x < im.width(); ++x) n += im.pixelColor(x, y) == kInk;
+    return n;
+  }
+  library::PictureBox box;
+};
+
+TEST(Canvas, HairlinesStopBeforeTheirLastPixelAndBoxesCoverAtLeastOne) {
+  struct Case {
+    double x1, y1, x2, y2;
+    int pixels;
+  };
+  const Case lines[] = {{2, 3, 7, 3, 5}, {7, 3, 2, 3, 5}, {4, 4, 4, 4, 1}, {0, 0, 5, 5, 5}, {3, -50, 3, 50, 10}};
+  for (const Case& c : lines) {
+    Box b;
+    b.box.canvas().hairline(c.x1, c.y1, c.x2, c.y2, kInk);
+    EXPECT_EQ(b.inked(), c.pixels) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+  }
+  const Case boxes[] = {{2, 3, 5, 6, 9}, {5, 6, 2, 3, 9}, {4, 4, 4, 4, 1}, {4, 0, 4, 10, 10}, {-5, -5, 100, 100, 200}};
+  for (const Case& c : boxes) {
+    Box b;
+    b.box.canvas().fill_box(c.x1, c.y1, c.x2, c.y2, kInk);
+    EXPECT_EQ(b.inked(), c.pixels) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+  }
+}
+
+TEST(Canvas, InvertingTwiceRestoresThePixels) {
+  Box b;
+  b.box.canvas().fill_box(0, 0, 10, 10, kInk);
+  const QImage before = b.box.canvas().image();
+  b.box.canvas().set_invert(true);
+  b.box.canvas().hairline(0, 5, 20, 5, kInk);
+  EXPECT_EQ(b.box.canvas().image().pixelColor(3, 5), QColor(255, 255, 0));
+  EXPECT_EQ(b.box.canvas().image().pixelColor(13, 5), QColor(0, 0, 0));
+  b.box.canvas().hairline(0, 5, 20, 5, kInk);
+  b.box.canvas().set_invert(false);
+  EXPECT_EQ(b.box.canvas().image(), before);
+}
+
+TEST(Canvas, ABatchRepaintsOnceWhatChanged) {
+  struct Spy : QObject {
+    int paints = 0;
+    QRect area;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) {
+        ++paints;
+        area |= static_cast<QPaintEvent*>(e)->rect();
+      }
+      return false;
+    }
+  };
+  Box b;
+  b.box.show();
+  QApplication::processEvents();
+  Spy spy;
+  b.box.installEventFilter(&spy);
+  {
+    library::Canvas::Batch batch(b.box.canvas());
+    b.box.canvas().hairline(2, 2, 2, 6, kInk);
+    b.box.canvas().fill_box(3, 2, 4, 6, kInk);
+    b.box.canvas().line(2, 7, 4, 7, kInk, 1);  // a painter drawing joins the batch
+    QApplication::processEvents();
+    EXPECT_EQ(spy.paints, 0);
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(spy.paints, 1);
+  EXPECT_TRUE(spy.area.contains(QRect(2, 2, 2, 5)));
+  EXPECT_LE(spy.area.width(), 8);
+  b.box.removeEventFilter(&spy);
+}
+
+}  // namespace
