@@ -49,6 +49,7 @@ frm_485::frm_485(QWidget* owner) : library::Form(owner) {
   library::set_font(this, "MS Sans Serif", 8.25, 0);
   make_controls();
   make_menus();
+  wire_function_buttons();
 }
 
 frm_485::~frm_485() = default;
@@ -216,6 +217,7 @@ bool frm_485::close_requested() {
 }
 
 void frm_485::shut_down() {
+  cal_release();
   polling = false;
   tmr_data->stop();
   wait_for_cycle();

@@ -12,17 +12,21 @@
 // (`able_timer`, whose pauses nest), nor while a modal window is open.
 
 #include <QLabel>
+#include <QPoint>
 #include <QTimer>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "busdeck/frm_id.h"
+#include "busdeck/main_layout.h"
 #include "library/canvas.h"
 #include "library/form.h"
 #include "library/shapes.h"
 
 class QAction;
+class QKeyEvent;
 class QMenu;
 
 namespace busdeck {
@@ -58,6 +62,30 @@ class frm_485 : public library::Form, public roster_source {
   void mn_points_click();
   void mn_efficiency_click();
   void mn_data_click();
+
+  // Saving: opens a data file (a chosen or the automatic name) and starts
+  // real-time or event saving; stops it, deleting a file without rows.
+  bool start_saving(bool choose_name);
+  void stop_saving();
+  std::string next_data_file_name() const;
+  // The Save button's rule: a row, a start or a stop.
+  void save_button_action();
+
+  // The function buttons: `command` to every unit of the roster in order;
+  // a click of buttons 0 to 6; the calibration signal of button 7 or 8
+  // applied (press) and released.
+  void send_to_all(const std::string& command);
+  void function_click(size_t index);
+  void cal_press(size_t index);
+  void cal_release();
+  // The button (7 or 8) whose signal is applied; 0 when none.
+  size_t cal_signal() const { return cal_signal_; }
+
+  // A click on a reading or efficiency label: the one-row graph settings
+  // of table row `row`, then the label's colour and a rebuild.
+  void data_label_click(size_t row);
+  // The unit-name label `source` dropped onto `target`: the roster reordered.
+  void name_drop(size_t source, size_t target);
   // Stops polling, closes the link and ends the program.
   void shut_down();
 
@@ -67,6 +95,7 @@ class frm_485 : public library::Form, public roster_source {
   bool points_mode = false;
   bool show_efficiency = true;
   int16_t unit_count = 0;
+  int16_t selected_channel = 0;  // the row the one-row dialog edits
   // Saving (a row is written at the end of a cycle while `saving` or
   // `row_requested`).
   bool saving = false;
@@ -75,6 +104,9 @@ class frm_485 : public library::Form, public roster_source {
   int data_file_number = 0;
   int32_t rows_written = 0;
   double save_start_ms = 0;
+  bool event_saving = false;
+  std::string data_file_name;
+  double save_interval_ms = 0;
   // The chart's sweep, in milliseconds of the clock and chart units.
   double sweep_length_ms = 10000;
   double sweep_start_ms = 0;
@@ -109,12 +141,24 @@ class frm_485 : public library::Form, public roster_source {
   void form_load() override;
   bool close_requested() override;
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void make_controls();
   void make_menus();
+  void apply_unit_row(size_t u, char id, const unit_layout& row);
   // The chooser, modal; its new ID ("" after Cancel).
   std::string choose_id(bool deleting);
+
+  // Saving.
+  std::string column_line() const;
+  bool row_due(double t);
+
+  // Keys and mouse of the function buttons and the labels.
+  bool key_event(QKeyEvent* event);
+  bool label_event(QObject* watched, QEvent* event);
+  void colour_row_labels();
+  void wire_function_buttons();
 
   // Polling.
   void tmr_data_timer();
@@ -150,6 +194,13 @@ class frm_485 : public library::Form, public roster_source {
   double rate_start_ms_ = 0;
   double display_tick_ms_ = 0;
   std::vector<int32_t> lamp_colours_;
+
+  double next_row_ms_ = 0;       // real-time rows: the next row's time
+  size_t cal_signal_ = 0;        // button whose signal is applied
+  bool cal_busy_ = false;        // a press or release is sending
+  bool release_pending_ = false; // a release waits for the press or cycle
+  QPoint drag_start_;            // where a press on a name label began
+  QWidget* drag_label_ = nullptr;
 };
 
 }  // namespace busdeck

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "busdeck/frm_485.h"
+#include "busdeck/main_layout.h"
 #include "busdeck/unit_roster.h"
 #include "library/layout_kit.h"
 #include "library/number_text.h"
@@ -17,8 +18,6 @@ namespace {
 
 constexpr const char* kSweepKey = "Seconds Per Screen";
 constexpr double kDefaultSweepSeconds = 10;
-constexpr int kIoBoxes = 16;
-constexpr int kIoGroup = 6;
 
 // The sweep length in seconds: the stored number when it is above 0 (and a
 // millisecond count of it is finite), else 10.
@@ -32,81 +31,54 @@ double sweep_seconds() {
 }  // namespace
 
 void frm_485::arrange_controls() {
-  const double m = library::layout_margin();
   const std::string roster = unit_roster();
   const size_t n = roster.size();
-
-  const double name_x = library::left(btn_function[0]) + library::width(btn_function[0]) + m;
-  const double col_x = name_x + library::width(lb_name[0]) + m;
-  const double lamp_width = library::width(sh_status[0]);
-  const double pitch = library::width(lb_data[0]) + lamp_width + library::width(lb_unit[0]) + 3 * m;
-  const double h = library::height(lb_name[0]);
-  const double s = 0.75 * library::height(lb_unit[0]);
-  double y = library::top(lb_title[0]) + library::height(lb_title[0]) - h;
+  auto rect_of = [](const QWidget* w) {
+    return twips_rect{library::left(w), library::top(w), library::width(w), library::height(w)};
+  };
+  layout_input in;
+  in.margin = library::layout_margin();
+  in.units = n;
+  in.first_button = rect_of(btn_function[0]);
+  in.last_button = rect_of(btn_function[8]);
+  in.name_width = library::width(lb_name[0]);
+  in.name_height = library::height(lb_name[0]);
+  in.data_width = library::width(lb_data[0]);
+  in.data_height = library::height(lb_data[0]);
+  in.unit_width = library::width(lb_unit[0]);
+  in.unit_height = library::height(lb_unit[0]);
+  in.lamp_width = library::width(sh_status[0]);
+  in.eff_width = library::width(lb_eff[0]);
+  in.eff_height = library::height(lb_eff[0]);
+  in.title_top = library::top(lb_title[0]);
+  in.title_height = library::height(lb_title[0]);
+  in.inner_width = library::scale_width(this);
+  in.inner_height = library::scale_height(this);
+  in.pixel = library::twips_per_pixel();
+  const main_layout out = arrange_layout(in);
+  if (out.grow_by) {
+    library::set_height(this, library::height(this) + *out.grow_by);
+    return;
+  }
 
   pic->canvas().clear();
   cursor_x_ = -1;
-  for (size_t u = 0; u < n; ++u) {
-    y += h + m;
-    library::set_top(lb_name[u], y);
-    library::set_left(lb_name[u], name_x);
-    lb_name[u]->setText(QString(QChar(roster[u])));
-    for (size_t c = 0; c < 3; ++c) {
-      const size_t r = 3 * u + c;
-      library::set_top(lb_data[r], y);
-      library::set_left(lb_data[r], col_x + static_cast<double>(c) * pitch);
-      for (size_t k = 0; k < 3; ++k) {
-        library::Shape* lamp = sh_status[3 * r + k];
-        library::set_left(lamp, library::left(lb_data[r]) + library::width(lb_data[r]) + m);
-        library::set_height(lamp, h / 3);
-        library::set_width(lamp, h / 3);
-        library::set_top(lamp, y + static_cast<double>(k) * h / 3);
-      }
-      library::set_top(lb_unit[r], y);
-      library::set_left(lb_unit[r], library::left(sh_status[3 * r]) + library::width(sh_status[3 * r]) + m);
-    }
-    const double io_x = std::nearbyint(library::left(lb_unit[3 * u + 2]) + library::width(lb_unit[3 * u + 2]) + m);
-    for (size_t b = 0; b < kIoBoxes; ++b) {
-      library::PictureBox* box = pic_io[kIoBoxes * u + b];
-      library::set_width(box, s);
-      library::set_height(box, s);
-      library::set_left(box, io_x + static_cast<double>(b) * s + static_cast<double>(b / kIoGroup) * m);
-      library::set_top(box, y + (h - s) / 2);
-    }
-    library::set_top(lb_eff[u], y);
-    library::set_left(lb_eff[u], std::nearbyint(io_x + kIoBoxes * s + 3 * m));
-    library::set_top(lb_eff_units[u], y);
-    library::set_left(lb_eff_units[u], library::left(lb_eff[u]) + library::width(lb_eff[u]) + m);
+  for (size_t u = 0; u < n; ++u) apply_unit_row(u, roster[u], out.rows[u]);
+  for (size_t i = 0; i < lb_title.size() && i < kTitleCount; ++i) {
+    library::set_left(lb_title[i], out.titles[i].left);
+    library::set_width(lb_title[i], out.titles[i].width);
+    const twips_line& l = out.underlines[i];
+    ln_div[i]->set_points(l.x1, l.y1, l.x2, l.y2);
   }
-
-  for (size_t i = 0; i < lb_title.size(); ++i) {
-    QLabel* title = lb_title[i];
-    if (i < 3) {
-      library::set_left(title, col_x + static_cast<double>(i) * pitch);
-      library::set_width(title, pitch - m);
-    } else if (i < 6) {
-      library::set_left(title, library::left(pic_io[(i - 3) * kIoGroup]));
-      library::set_width(title, (i == 5 ? 4 : 6) * s);
-    } else {
-      library::set_left(title, library::left(lb_title[5]) + library::width(lb_title[5]) + m);
-      library::set_width(title, library::width(lb_eff[0]));
-    }
-    const double bottom = library::top(title) + library::height(title);
-    ln_div[i]->set_points(library::left(title), bottom, library::left(title) + library::width(title), bottom);
-  }
-
-  const double inner_height = library::scale_height(this);
-  const double inner_width = library::scale_width(this);
-  const double chart_top =
-      library::top(lb_title[0]) + library::height(lb_title[0]) + static_cast<double>(n) * (h + m) + m;
-  library::set_top(pic, chart_top);
-  library::set_left(pic, name_x);
-  library::set_height(pic, std::max(inner_height - chart_top - m, 15.0));
-  library::set_width(pic, std::max(inner_width - library::width(btn_function[0]) - 3 * m, 15.0));
+  library::set_bounds(pic, out.chart.top, out.chart.left, out.chart.height, out.chart.width);
   pic->canvas().set_scale(0, 1, 1, -1);
 
-  library::set_left(lb_hz, m);
-  library::set_top(lb_hz, library::top(btn_function[8]) + library::height(btn_function[8]) + m);
+  // The tick marks go on the window's kept drawing, so repaints keep them.
+  canvas().clear();
+  if (!getenv("NOTICK")) for (const twips_line& t : out.ticks) canvas().line(t.x1, t.y1, t.x2, t.y2, Qt::black, 1);
+
+  library::set_left(lb_hz, out.rate_left);
+  library::set_top(lb_hz, out.rate_top);
   library::set_width(lb_hz, library::width(btn_function[0]));
 
   sweep_length_ms = sweep_seconds() * 1000;
@@ -114,6 +86,26 @@ void frm_485::arrange_controls() {
   sweep_prev_x = 0;
   pixel_x = 1.0 / std::max(1, pic->contentsRect().width());
   sweep_x = 0;
+}
+
+void frm_485::apply_unit_row(size_t u, char id, const unit_layout& row) {
+  auto place = [](QWidget* w, const twips_rect& r) {
+    library::set_top(w, r.top);
+    library::set_left(w, r.left);
+  };
+  auto place_sized = [](QWidget* w, const twips_rect& r) { library::set_bounds(w, r.top, r.left, r.height, r.width); };
+  place(lb_name[u], row.name);
+  lb_name[u]->setText(QString(QChar(id)));
+  lb_name[u]->setAcceptDrops(true);
+  for (size_t c = 0; c < 3; ++c) {
+    const size_t r = 3 * u + c;
+    place(lb_data[r], row.data[c]);
+    for (size_t k = 0; k < 3; ++k) place_sized(sh_status[3 * r + k], row.lamps[3 * c + k]);
+    place(lb_unit[r], row.units[c]);
+  }
+  for (size_t b = 0; b < row.io.size(); ++b) place_sized(pic_io[row.io.size() * u + b], row.io[b]);
+  place(lb_eff[u], row.eff);
+  place(lb_eff_units[u], row.eff_units);
 }
 
 }  // namespace busdeck

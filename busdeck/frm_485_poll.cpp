@@ -89,13 +89,13 @@ void frm_485::poll_bus_cycle() {
   }
   if (show_efficiency) refresh_efficiency(row);
 
-  if (row_requested || saving) {
+  if (row_due(t)) {
     library::print_line(data_file_number, row.text(), true);
     saving = continuous_saving;
     ++rows_written;
     row_requested = false;
   }
-  if (display_tick) {
+  if (display_tick && cal_signal_ == 0) {  // an applied signal keeps its buttons until released
     btn_function[kPlusCal]->setEnabled(!alarm);
     btn_function[kMinusCal]->setEnabled(!alarm);
   }

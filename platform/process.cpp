@@ -40,7 +40,15 @@ ProcessResult run_and_wait(const std::string& program, const std::vector<std::st
 
 void set_process_hook(ProcessHook h) { hook() = std::move(h); }
 
+static std::string& program_folder_override() {
+  static std::string folder;
+  return folder;
+}
+
+void set_program_folder_for_test(const std::string& folder) { program_folder_override() = folder; }
+
 std::string program_folder() {
+  if (!program_folder_override().empty()) return program_folder_override();
   if (QCoreApplication::instance())
     return QCoreApplication::applicationDirPath().toLatin1().toStdString();
   return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section('/', 0, -2).toStdString();

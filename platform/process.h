@@ -21,6 +21,9 @@ void set_process_hook(ProcessHook hook);
 
 // The folder of the running executable, without a trailing "/".
 std::string program_folder();
+// Tests put the program folder elsewhere (a stub program beside it); ""
+// restores the executable's own folder.
+void set_program_folder_for_test(const std::string& folder);
 // The file name of the running executable, without its folder.
 std::string program_file_name();
 

@@ -1,12 +1,16 @@
 // The multi-unit front end's windows: the main window polling three units
 // and one unit, and the unit ID chooser for adding and for deleting.
 #include <QEventLoop>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "busdeck/channel_table.h"
 #include "busdeck/frm_485.h"
 #include "busdeck/frm_id.h"
+#include "busdeck/frm_limit.h"
+#include "busdeck/frm_limit2.h"
 #include "busdeck/unit_roster.h"
 #include "library/program_info.h"
 #include "library/settings.h"
@@ -25,7 +29,7 @@ void store(const std::string& key, const std::string& value) {
 
 // The window polls `roster` (units beside "A" join the line) with a few
 // lamps, logic bits, an overload word and coloured traces.
-void deck(Camera& camera, const std::string& roster) {
+void deck(Camera& camera, const std::string& roster, const std::function<void(busdeck::frm_485&)>& prepare = {}) {
   for (char id : roster)
     if (id != 'A') camera.line().add_unit(id);
   sim::Unit& a = camera.line().unit('A');
@@ -48,10 +52,62 @@ void deck(Camera& camera, const std::string& roster) {
   QEventLoop polling;
   camera.take_when_shown(&w, [&] { polling.quit(); });
   w.show_modeless();
+  if (prepare) prepare(w);
   polling.exec();
   w.able_timer(false);
   zlink::disconnect_instrument();
   library::set_command_line_for_test(nullptr);
+}
+
+// Saving into the temporary home, real-time or event saving.
+void saving(Camera& camera, const char* event_save) {
+  const char* home = std::getenv("HOME");
+  library::save_setting("Ostrel", "Directories", "Data Directory", home ? home : "/tmp");
+  library::save_setting("Ostrel", "Settings", "Event Save", event_save);
+  library::save_setting("Ostrel", "Settings", "Save Rate", "0.5");
+  deck(camera, "ABC", [](busdeck::frm_485& w) {
+    w.start_saving(false);
+    w.btn_function[6]->setFocus();
+  });
+}
+
+// A dialog of the main window (polling paused) for `roster`.
+void over_deck(const std::string& roster, const std::function<void(busdeck::frm_485&)>& show) {
+  store("ID String", roster);
+  store("A-CHANNEL-1", "12,0,2,True,1");
+  store("EFF-CHANNEL-B/A", "14,0,200,True,1");
+  busdeck::set_unit_roster("");
+  busdeck::channel_table().clear();
+  library::set_command_line_for_test(&kNoLogo);
+  busdeck::frm_485 w;
+  w.show_modeless();
+  w.able_timer(false);
+  show(w);
+  w.able_timer(true);
+  w.able_timer(false);
+  zlink::disconnect_instrument();
+  library::set_command_line_for_test(nullptr);
+}
+
+void grid(Camera& camera, const std::string& roster) {
+  for (char id : roster)
+    if (id != 'A') camera.line().add_unit(id);
+  if (roster.size() > 1) camera.line().unit('B').set_module_type(2, "NONE");
+  over_deck(roster, [&](busdeck::frm_485& deck) {
+    busdeck::frm_limit w(&deck, deck);
+    camera.take_when_shown(&w, [&] { w.unload(); });
+    w.show_modal();
+  });
+}
+
+void one_row(Camera& camera, int16_t row) {
+  camera.line().add_unit('B');
+  over_deck("AB", [&](busdeck::frm_485& deck) {
+    deck.selected_channel = row;
+    busdeck::frm_limit2 w(&deck, deck);
+    camera.take_when_shown(&w, [&] { w.unload(); });
+    w.show_modal();
+  });
 }
 
 struct Opener : busdeck::roster_source {
@@ -73,6 +129,12 @@ const bool registered = zelm_shots::add_states(
     "busdeck", {
                    {"frm_485_three_units", [](Camera& c) { deck(c, "ABC"); }},
                    {"frm_485_one_unit", [](Camera& c) { deck(c, "A"); }},
+                   {"frm_485_saving", [](Camera& c) { saving(c, "False"); }},
+                   {"frm_485_event_saving", [](Camera& c) { saving(c, "True"); }},
+                   {"frm_limit_three_units", [](Camera& c) { grid(c, "ABC"); }},
+                   {"frm_limit_eight_units", [](Camera& c) { grid(c, "ABCDEFGH"); }},
+                   {"frm_limit2_channel", [](Camera& c) { one_row(c, 0); }},
+                   {"frm_limit2_efficiency", [](Camera& c) { one_row(c, 6); }},
                    {"frm_id_add", [](Camera& c) { chooser(c, false); }},
                    {"frm_id_delete", [](Camera& c) { chooser(c, true); }},
                });

@@ -1,0 +1,191 @@
+// The function buttons and the keypad keys of the multi-unit front end:
+// commands to every unit in roster order, the calibration signal applied
+// while a button or key is held and always released.
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QTest>
+
+#include "busdeck/frm_485.h"
+#include "busdeck/unit_roster.h"
+#include "link/connection.h"
+#include "platform/clock.h"
+#include "tests/busdeck/bus_fixture.h"
+#include "tests/support/temp_env.h"
+
+namespace {
+
+constexpr size_t kPlusCal = 7, kMinusCal = 8;
+
+class Keys : public zelm_test::BusFixture {
+ protected:
+  std::unique_ptr<busdeck::frm_485> paused_window(const std::string& units, const std::string& roster) {
+    start_line(units);
+    store("ID String", roster);
+    auto w = open_window();
+    w->able_timer(false);
+    line.clear_trace();
+    return w;
+  }
+  // The lines sent that begin with a unit letter and then `key`.
+  std::vector<std::string> sent(const std::string& key) const {
+    std::vector<std::string> out;
+    for (const std::string& l : received())
+      if (l.substr(1) == key) out.push_back(l);
+    return out;
+  }
+  using lines = std::vector<std::string>;
+  static void key(QWidget* to, QEvent::Type type, Qt::Key k, bool repeat = false) {
+    QKeyEvent e(type, k, Qt::KeypadModifier, k == Qt::Key_Plus ? "+" : "-", repeat);
+    QApplication::sendEvent(to, &e);
+  }
+  // An alarm on unit A's channel 1, seen at the next display tick.
+  void raise_alarm(busdeck::frm_485& w) {
+    line.unit('A').set_status(1, 0x04);
+    use_fake_clock();
+    cycle_at(w, 1000);
+    cycle_at(w, 1200);
+    platform::set_clock_hook(nullptr);
+  }
+};
+
+TEST_F(Keys, FunctionButtonsSendToEveryUnitInRosterOrder) {
+  auto w = paused_window("ABC", "ACB");
+  struct Case {
+    size_t button;
+    const char* command;
+  };
+  for (const Case& c : {Case{0, "T1"}, Case{1, "T0"}, Case{2, "KYD"}, Case{3, "KYE"}, Case{4, "KYF"}}) {
+    line.clear_trace();
+    w->btn_function[c.button]->click();
+    const std::string k = c.command;
+    EXPECT_EQ(received(), (lines{"A" + k, "C" + k, "B" + k})) << c.command;
+    EXPECT_TRUE(w->btn_function[c.button]->isEnabled());
+    EXPECT_FALSE(w->btn_function[kPlusCal]->isEnabled());  // until the next display tick
+  }
+  EXPECT_TRUE(line.unit('C').test_mode() == false);
+  EXPECT_EQ(line.unit('B').keys_pressed(), (std::vector<char>{'D', 'E', 'F'}));
+  w->able_timer(true);
+}
+
+TEST_F(Keys, CalSignalWhileTheButtonIsHeld) {
+  auto w = paused_window("AB", "AB");
+  QTest::mousePress(w->btn_function[kPlusCal], Qt::LeftButton);
+  EXPECT_EQ(received(), (lines{"AASB", "BASB"}));
+  EXPECT_EQ(line.unit('B').cal_signal(), 'B');
+  EXPECT_TRUE(w->isEnabled());
+  QTest::mouseRelease(w->btn_function[kPlusCal], Qt::LeftButton);
+  EXPECT_EQ(received(), (lines{"AASB", "BASB", "AASA", "BASA"}));
+  line.clear_trace();
+  w->btn_function[kPlusCal]->click();  // the click after the release
+  EXPECT_TRUE(received().empty());
+
+  // "- CAL" by another mouse button.
+  QTest::mousePress(w->btn_function[kMinusCal], Qt::RightButton);
+  EXPECT_EQ(line.unit('A').cal_signal(), 'C');
+  QTest::mouseRelease(w->btn_function[kMinusCal], Qt::RightButton);
+  EXPECT_EQ(line.unit('A').cal_signal(), 'A');
+  w->able_timer(true);
+}
+
+TEST_F(Keys, KeypadKeysWorkTheCalButtons) {
+  auto w = paused_window("AB", "AB");
+  QWidget* focused = w->btn_function[0];
+  focused->setFocus();
+  key(focused, QEvent::KeyPress, Qt::Key_Minus);
+  EXPECT_EQ(received(), (lines{"AASC", "BASC"}));
+  EXPECT_EQ(w->focusWidget(), w->btn_function[kMinusCal]);
+  key(focused, QEvent::KeyRelease, Qt::Key_Minus);
+  EXPECT_EQ(received(), (lines{"AASC", "BASC", "AASA", "BASA"}));
+
+  // A held key repeats as release and press pairs: each press applies the
+  // signal again, the repeated releases are ignored.
+  line.clear_trace();
+  key(focused, QEvent::KeyPress, Qt::Key_Plus);
+  key(focused, QEvent::KeyRelease, Qt::Key_Plus, true);
+  key(focused, QEvent::KeyPress, Qt::Key_Plus, true);
+  key(focused, QEvent::KeyRelease, Qt::Key_Plus, true);
+  key(focused, QEvent::KeyPress, Qt::Key_Plus, true);
+  EXPECT_EQ(sent("ASB").size(), 6u);
+  EXPECT_TRUE(sent("ASA").empty());
+  key(focused, QEvent::KeyRelease, Qt::Key_Plus);
+  EXPECT_EQ(sent("ASA"), (lines{"AASA", "BASA"}));
+
+  // The plus key of the main keyboard is not the keypad's.
+  line.clear_trace();
+  QKeyEvent plain(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier, "+");
+  QApplication::sendEvent(focused, &plain);
+  EXPECT_TRUE(received().empty());
+  w->able_timer(true);
+}
+
+TEST_F(Keys, ADisabledCalButtonIgnoresKeyAndMouse) {
+  auto w = paused_window("AB", "AB");
+  raise_alarm(*w);
+  ASSERT_FALSE(w->btn_function[kPlusCal]->isEnabled());
+  line.clear_trace();
+  struct Seen : QObject {
+    int keys = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      keys += e->type() == QEvent::KeyPress;
+      return false;
+    }
+  } seen;
+  w->btn_function[0]->installEventFilter(&seen);
+  key(w->btn_function[0], QEvent::KeyPress, Qt::Key_Plus);
+  key(w->btn_function[0], QEvent::KeyRelease, Qt::Key_Plus);
+  QTest::mousePress(w->btn_function[kPlusCal], Qt::LeftButton);
+  QTest::mouseRelease(w->btn_function[kPlusCal], Qt::LeftButton);
+  EXPECT_TRUE(received().empty());
+  EXPECT_EQ(seen.keys, 1);  // the key reached the focused control
+  w->able_timer(true);
+}
+
+TEST_F(Keys, AnAlarmWhileHeldLeavesTheButtonsForTheRelease) {
+  auto w = paused_window("AB", "AB");
+  QTest::mousePress(w->btn_function[kPlusCal], Qt::LeftButton);
+  raise_alarm(*w);  // applying CAL can raise a status alarm
+  EXPECT_TRUE(w->btn_function[kPlusCal]->isEnabled());
+  QTest::mouseRelease(w->btn_function[kPlusCal], Qt::LeftButton);
+  EXPECT_EQ(line.unit('A').cal_signal(), 'A');
+  EXPECT_EQ(line.unit('B').cal_signal(), 'A');
+  EXPECT_EQ(w->cal_signal(), 0u);
+  use_fake_clock();
+  cycle_at(*w, 3000);  // now the cycle disables them
+  EXPECT_FALSE(w->btn_function[kPlusCal]->isEnabled());
+
+  // Held by the key when the window closes: released first.
+  line.unit('A').set_status(1, 0);
+  cycle_at(*w, 3200);
+  platform::set_clock_hook(nullptr);
+  key(w->btn_function[0], QEvent::KeyPress, Qt::Key_Plus);
+  EXPECT_EQ(line.unit('B').cal_signal(), 'B');
+  w->able_timer(true);
+  zelm_test::EndProgramTrap trap;
+  EXPECT_THROW(w->shut_down(), zelm_test::ProgramEnded);
+  EXPECT_EQ(line.unit('A').cal_signal(), 'A');
+  EXPECT_EQ(line.unit('B').cal_signal(), 'A');
+}
+
+TEST_F(Keys, LosingTheActivationReleases) {
+  auto w = paused_window("A", "A");
+  QTest::mousePress(w->btn_function[kMinusCal], Qt::LeftButton);
+  EXPECT_EQ(line.unit('A').cal_signal(), 'C');
+  QEvent deactivate(QEvent::WindowDeactivate);
+  QApplication::sendEvent(w.get(), &deactivate);
+  EXPECT_EQ(line.unit('A').cal_signal(), 'A');
+
+  // A release that comes while a cycle runs (a box of the cycle took the
+  // activation) waits for the cycle to end.
+  QTest::mousePress(w->btn_function[kPlusCal], Qt::LeftButton);
+  w->lv_graphing_data_flag = true;
+  QApplication::sendEvent(w.get(), &deactivate);
+  run_until([] { return false; }, 50);
+  EXPECT_EQ(line.unit('A').cal_signal(), 'B');
+  w->lv_graphing_data_flag = false;
+  EXPECT_TRUE(run_until([&] { return line.unit('A').cal_signal() == 'A'; }));
+  EXPECT_EQ(w->cal_signal(), 0u);
+  w->able_timer(true);
+}
+
+}  // namespace

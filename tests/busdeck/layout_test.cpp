@@ -1,0 +1,157 @@
+// The main window's layout as a function of twips, and the window applying
+// it: rows, titles, chart and tick marks.
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+#include "busdeck/frm_485.h"
+#include "busdeck/main_layout.h"
+#include "library/layout_kit.h"
+#include "tests/busdeck/bus_fixture.h"
+
+namespace {
+
+using busdeck::arrange_layout;
+using busdeck::layout_input;
+
+// The design sizes, nine buttons of 375 at the left, a window of 12000 x
+// 9000 twips, exact twips (no pixel grid) unless a case sets one.
+layout_input design(size_t units) {
+  layout_input in;
+  in.units = units;
+  in.first_button = {60, 60, 1275, 375};
+  in.last_button = {60, 60 + 8 * 435, 1275, 375};
+  in.inner_width = 12000;
+  in.inner_height = 9000;
+  in.pixel = 0;
+  return in;
+}
+
+TEST(Layout, AShortWindowGrowsToTheLastButtonFirst) {
+  layout_input in = design(2);
+  in.inner_height = 3000;  // the ninth button ends at 3915
+  auto out = arrange_layout(in);
+  ASSERT_TRUE(out.grow_by);
+  EXPECT_DOUBLE_EQ(*out.grow_by, 3915 + 60 - 3000);
+  EXPECT_TRUE(out.rows.empty());
+  in.inner_height = 3915;
+  EXPECT_FALSE(arrange_layout(in).grow_by);
+}
+
+TEST(Layout, RowsTitlesAndChart) {
+  struct Case {
+    size_t units;
+    double chart_top;
+  };
+  // Titles end at 315; rows of 255 one margin apart; the chart one margin
+  // below the last row (or below the titles).
+  for (const Case& c : {Case{0, 375}, Case{1, 690}, Case{3, 1320}}) {
+    SCOPED_TRACE(c.units);
+    auto out = arrange_layout(design(c.units));
+    ASSERT_EQ(out.rows.size(), c.units);
+    EXPECT_DOUBLE_EQ(out.chart.top, c.chart_top);
+    EXPECT_DOUBLE_EQ(out.chart.left, 60 + 1275 + 60);
+    EXPECT_DOUBLE_EQ(out.chart.width, 12000 - 1275 - 180);
+    EXPECT_DOUBLE_EQ(out.chart.bottom(), 9000 - 60);
+    for (size_t u = 0; u < c.units; ++u) {
+      const auto& r = out.rows[u];
+      const double top = 375 + static_cast<double>(u) * (255 + 60);
+      EXPECT_DOUBLE_EQ(r.name.top, top);
+      for (const auto* rects : {&r.data, &r.units})
+        for (const auto& x : *rects) EXPECT_DOUBLE_EQ(x.top, top);
+      EXPECT_DOUBLE_EQ(r.eff.top, top);
+      EXPECT_DOUBLE_EQ(r.eff_units.top, top);
+      EXPECT_DOUBLE_EQ(r.io[0].top, top + (255 - 0.75 * 255) / 2);
+    }
+    if (c.units > 0) {
+      EXPECT_DOUBLE_EQ(out.chart.top, out.rows.back().name.bottom() + 60);
+    }
+  }
+}
+
+TEST(Layout, LampsBoxesAndColumns) {
+  auto out = arrange_layout(design(1));
+  const auto& r = out.rows[0];
+  for (size_t c = 0; c < 3; ++c) {
+    for (size_t k = 0; k < 3; ++k) {
+      const auto& lamp = r.lamps[3 * c + k];
+      EXPECT_DOUBLE_EQ(lamp.width, 85);
+      EXPECT_DOUBLE_EQ(lamp.height, 85);
+      if (k > 0) {
+        EXPECT_DOUBLE_EQ(lamp.top, r.lamps[3 * c + k - 1].bottom());
+      }
+    }
+    EXPECT_DOUBLE_EQ(r.lamps[3 * c].left, r.data[c].right() + 60);
+    EXPECT_DOUBLE_EQ(r.units[c].left, r.lamps[3 * c].right() + 60);
+  }
+  for (size_t b = 1; b < 16; ++b) {
+    const double gap = r.io[b].left - r.io[b - 1].right();
+    EXPECT_DOUBLE_EQ(gap, b == 6 || b == 12 ? 60 : 0) << b;
+  }
+  // The pitch takes the lamps' width as the layout starts: the design 255,
+  // then their laid-out 85.
+  const double pitch_first = r.data[1].left - r.data[0].left;
+  EXPECT_DOUBLE_EQ(pitch_first, 1035 + 255 + 1035 + 180);
+  layout_input later = design(1);
+  later.lamp_width = 85;
+  auto again = arrange_layout(later);
+  EXPECT_DOUBLE_EQ(again.rows[0].data[1].left - again.rows[0].data[0].left, 1035 + 85 + 1035 + 180);
+  EXPECT_DOUBLE_EQ(again.titles[0].width, 1035 + 85 + 1035 + 180 - 60);
+  EXPECT_DOUBLE_EQ(again.titles[3].left, again.rows[0].io[0].left);
+  EXPECT_DOUBLE_EQ(again.titles[5].width, 4 * 0.75 * 255);
+  EXPECT_DOUBLE_EQ(again.titles[6].left, again.titles[5].right() + 60);
+  EXPECT_DOUBLE_EQ(again.underlines[6].y1, 315);
+}
+
+TEST(Layout, ElevenTicksASideForWholePixelHeights) {
+  for (double pixels : {1.0, 7.0, 100.0, 333.0, 517.0, 1001.0}) {
+    layout_input in = design(0);
+    in.pixel = 15;
+    in.last_button = in.first_button;  // short charts too
+    in.inner_height = 375 + 60 + pixels * 15;
+    auto out = arrange_layout(in);
+    ASSERT_EQ(out.ticks.size(), 22u) << pixels;
+    for (const auto& t : out.ticks) {
+      EXPECT_TRUE(t.x1 <= out.chart.left || t.x1 >= out.chart.right());
+      EXPECT_TRUE(t.x2 == out.chart.left || t.x2 == out.chart.right());
+    }
+    EXPECT_DOUBLE_EQ(out.ticks.back().y1, out.chart.bottom());
+  }
+}
+
+TEST(Layout, TheChartKeepsOnePixelInACrowdedWindow) {
+  layout_input in = design(12);
+  in.pixel = 15;
+  in.inner_height = 4000;
+  in.inner_width = 1000;
+  auto out = arrange_layout(in);
+  EXPECT_DOUBLE_EQ(out.chart.height, 15);
+  EXPECT_DOUBLE_EQ(out.chart.width, 15);
+}
+
+class WindowLayout : public zelm_test::BusFixture {};
+
+TEST_F(WindowLayout, TickMarksStayThroughRepaints) {
+  start_line("AB");
+  store("ID String", "AB");
+  auto w = open_window();
+  w->able_timer(false);
+  w->resize(900, 600);
+  w->arrange_controls();
+  const QImage& kept = w->canvas().image();
+  const int x = w->pic->x() - 2;
+  const int y0 = w->pic->y() - library::client_top(w.get());
+  EXPECT_EQ(kept.pixelColor(x, y0), QColor(Qt::black));
+  EXPECT_EQ(kept.pixelColor(w->pic->geometry().right() + 3, y0), QColor(Qt::black));
+  QImage shot = w->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(x, w->pic->y()), QColor(Qt::black));
+  w->update();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w->grab().toImage().pixelColor(x, w->pic->y()), QColor(Qt::black));
+  // The rows follow the layout: B's name one row below A's.
+  EXPECT_EQ(w->lb_name[1]->y() - w->lb_name[0]->y(), library::twips_to_pixels(255 + 60));
+  EXPECT_EQ(w->lb_name[1]->text().toStdString(), "B");
+  w->able_timer(true);
+}
+
+}  // namespace
