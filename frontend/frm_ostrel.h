@@ -184,7 +184,6 @@ class frm_ostrel : public library::Form {
   // Start-up steps.
   void check_folders();
   void load_command_line_configuration();
-  void select_x_axis_entry(int index);
   void demo_step();
 
   // Poll-cycle steps.

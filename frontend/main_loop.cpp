@@ -88,7 +88,7 @@ void frm_ostrel::form_load_main() {
   graph.reset_graph(true, true);
   open_data_file(false);
   int16_t lo = 1, hi = 0;  // no range
-  select_x_axis_entry(library::get_int_setting(kApp, "Graphing Settings", "X-Y Plot", 0, lo, hi));
+  graph.view_menu_clicked(library::get_int_setting(kApp, "Graphing Settings", "X-Y Plot", 0, lo, hi));
   mn_edit[16]->setCheckable(true);
   mn_edit[16]->setChecked(!zlink::edit_menus_unlocked());
   override_mask = 0;
@@ -126,16 +126,6 @@ void frm_ostrel::load_command_line_configuration() {
   } else {
     config_modified = true;
   }
-}
-
-// The View menu's axis entries: 0 the time axis, 1..3 a channel as X.
-void frm_ostrel::select_x_axis_entry(int index) {
-  if (index < 0 || index > 3) return;
-  x_axis_channel = static_cast<int16_t>(index - 1);
-  graph.update_view_menu();
-  graph.update_axis_labels();
-  graph.reset_graph(true, false);
-  graph.layout_main_window();
 }
 
 void frm_ostrel::acquisition_loop() {

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QTimer>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -251,19 +252,24 @@ TEST_F(MainWindow, LostLinkShowsInCaptionAndColour) {
   EXPECT_FALSE(w->loop_state.link_failed);
 }
 
-// A clock that the test moves; each reading also moves it 1 ms, so a wait
-// that nothing answers still ends.
+// A clock that the test moves. It also runs on at a fiftieth of real time,
+// so that a wait that nothing answers still ends, while a slow reply on a
+// loaded machine hardly moves it.
 class FakeClock {
  public:
-  FakeClock() {
-    platform::set_clock_hook([this] { return now_++; });
+  FakeClock() : start_(std::chrono::steady_clock::now()) {
+    platform::set_clock_hook([this] { return now(); });
   }
   ~FakeClock() { platform::set_clock_hook(nullptr); }
-  void advance(uint32_t ms) { now_ += ms; }
-  uint32_t now() const { return now_; }
+  void advance(uint32_t ms) { offset_ += ms; }
+  uint32_t now() const {
+    auto real = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_);
+    return 100000 + offset_ + static_cast<uint32_t>(real.count() / 50);
+  }
 
  private:
-  uint32_t now_ = 100000;
+  std::chrono::steady_clock::time_point start_;
+  uint32_t offset_ = 0;
 };
 
 TEST_F(MainWindow, PacedRowsAtTheSaveRate) {
