@@ -84,13 +84,13 @@ DialogFrame::~DialogFrame() { qApp->removeEventFilter(this); }
 
 void DialogFrame::add_editing(QWidget* control) { editing_.push_back(control); }
 
-void DialogFrame::add_number_box(library::TextBox* box, NumberBox spec) {
-  numbers_.push_back(std::make_unique<NumberEntry>(NumberEntry{box, std::move(spec)}));
+void DialogFrame::add_number_box(library::TextBox* box, NumberBox rules) {
+  numbers_.push_back(std::make_unique<NumberEntry>(NumberEntry{box, std::move(rules)}));
   const NumberEntry* entry = numbers_.back().get();
   box->set_select_on_focus(true);
   add_editing(box);
   connect(box, &library::TextBox::lost_focus, this, [this, entry] { number_box_left(*entry); });
-  if (entry->spec.check_while_typing)
+  if (entry->rules.check_while_typing)
     connect(box, &QLineEdit::textChanged, this, [this, entry] { number_box_typed(*entry); });
 }
 
@@ -175,27 +175,27 @@ bool DialogFrame::eventFilter(QObject* watched, QEvent* event) {
   return library::Form::eventFilter(watched, event);
 }
 
-std::string DialogFrame::number_command(const NumberBox& spec) const {
-  std::string command = spec.channel ? channel_key(spec.key) : spec.key;
-  if (spec.row >= 0) command += zlink::row_letter(spec.row);
+std::string DialogFrame::number_command(const NumberBox& rules) const {
+  std::string command = rules.channel ? channel_key(rules.key) : rules.key;
+  if (rules.row >= 0) command += zlink::row_letter(rules.row);
   return command;
 }
 
 void DialogFrame::number_box_left(const NumberEntry& entry) {
   float value = 0;
-  if (!library::validate_number_box(entry.box, value, entry.spec.rule)) return;
-  if (entry.spec.write) {
-    entry.spec.write(value);
+  if (!library::validate_number_box(entry.box, value, entry.rules.rule)) return;
+  if (entry.rules.write) {
+    entry.rules.write(value);
     return;
   }
-  write(number_command(entry.spec) + library::single_text(value), entry.spec.time_out);
-  if (entry.spec.after_write) entry.spec.after_write(value);
+  write(number_command(entry.rules) + library::single_text(value), entry.rules.time_out);
+  if (entry.rules.after_write) entry.rules.after_write(value);
 }
 
 void DialogFrame::number_box_typed(const NumberEntry& entry) {
   if (!loaded_flag_) return;  // the load's own filling
   float value = 0;
-  bool passed = library::validate_number_entry(entry.box, value, entry.spec.rule);
+  bool passed = library::validate_number_entry(entry.box, value, entry.rules.rule);
   library::set_back_colour(entry.box, passed ? QApplication::palette().color(QPalette::Base)
                                              : library::bgr_colour(kRefusedColour));
 }

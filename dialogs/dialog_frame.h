@@ -135,7 +135,7 @@ class DialogFrame : public library::Form {
   }
   // Makes `box` a number box (select on focus, checks, the write). The box
   // is an editing control.
-  void add_number_box(library::TextBox* box, NumberBox spec);
+  void add_number_box(library::TextBox* box, NumberBox rules);
 
   // Handlers of the option that becomes selected (once per change, whether
   // the user or the code selected it) and of a list entry that is selected.
@@ -165,12 +165,12 @@ class DialogFrame : public library::Form {
  private:
   struct NumberEntry {
     library::TextBox* box;
-    NumberBox spec;
+    NumberBox rules;
   };
   void leave(Leave how);
   void number_box_left(const NumberEntry& entry);
   void number_box_typed(const NumberEntry& entry);
-  std::string number_command(const NumberBox& spec) const;
+  std::string number_command(const NumberBox& rules) const;
 
   FrameOptions options_;
   bool loaded_flag_ = false;

@@ -66,6 +66,13 @@ std::string repeat_text(const std::string& text, int count) {
   return out;
 }
 
+int16_t count_occurrences(const std::string& text, const std::string& searched) {
+  if (searched.empty()) return 0;
+  int16_t n = 0;
+  for (size_t at = text.find(searched); at != std::string::npos && n < INT16_MAX; at = text.find(searched, at + 1)) ++n;
+  return n;
+}
+
 int find_nth(const std::string& text, const std::string& searched, int start, int n) {
   if (start < 1) start = 1;
   int last = start - 1;

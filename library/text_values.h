@@ -50,6 +50,10 @@ std::string replace_text(const std::string& text, const std::string& searched, c
 // Decodes \n (LF), \r (CR), \t, \0, \f, \b, \v and "\\"; any other backslash is kept.
 std::string unescape_text(const std::string& text);
 
+// How many times `searched` stands in the text, overlapping ones counted
+// ("aaa" holds "aa" twice); 0 for an empty `searched`.
+int16_t count_occurrences(const std::string& text, const std::string& searched);
+
 // The item when it equals one element of the delimited list, else "".
 std::string find_in_list(const std::string& item, const std::string& delimiter, const std::string& list);
 

@@ -16,6 +16,7 @@
 #include "link/modelzelm.h"
 #include "link/passwordzelm.h"
 #include "link/szelm.h"
+#include "link/words.h"
 #include "platform/boxes.h"
 #include "platform/process.h"
 #include "platform/settings_store.h"
@@ -45,7 +46,7 @@ std::string channel_key(const std::string& key, int channel) {
 void write(int file, const std::string& line) { library::print_line(file, line, true); }
 
 // "A" to "L" (3 patterns), or "A" to "`" (8 patterns) on newer firmware.
-int pattern_words() { return version_above(instrument_version(), gate::eight_patterns) ? 32 : 12; }
+int pattern_words() { return pattern_word::word_count(instrument_version()); }
 
 // A query that is not sent once an earlier one of the same group failed:
 // every exchange clears link_error first, so a later success would hide

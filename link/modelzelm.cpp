@@ -23,6 +23,7 @@ platform::SerialPort* g_port = nullptr;
 std::string g_error;
 bool g_responsive = false;
 bool g_stop = false;
+StreamSink g_sink;
 
 constexpr double kReadFloor = 4.0;
 constexpr int kSleepEvery = 50;
@@ -52,6 +53,23 @@ bool take_line_end(std::string& reply) {
   return true;
 }
 
+// With a stream sink: the complete lines before the reply go to the sink,
+// and so does what follows the reply's line end; `reply` keeps at most the
+// reply line, or the start of a line still incomplete.
+void divert_stream(std::string& reply) {
+  size_t start = 0;
+  for (size_t end; (end = reply.find_first_of("\r\n", start)) != std::string::npos; start = end + 1) {
+    if (reply.compare(start, 2, "OK") != 0 && reply.compare(start, 1, "!") != 0) continue;
+    if (start > 0) g_sink(reply.substr(0, start));
+    if (end + 1 < reply.size()) g_sink(reply.substr(end + 1));
+    reply = reply.substr(start, end + 1 - start);
+    return;
+  }
+  if (start == 0) return;
+  g_sink(reply.substr(0, start));
+  reply.erase(0, start);
+}
+
 // Waits up to 1 ms for input on the port; returns as soon as some arrives.
 void wait_for_input(platform::SerialPort& port) { port.wait_readable(1); }
 
@@ -76,6 +94,7 @@ bool wait_for_line(platform::SerialPort& port, double seconds, int sleep_pass, P
     const std::string got = read_available(port);
     idle = got.empty();
     reply += got;
+    if (g_sink) divert_stream(reply);
     if (take_line_end(reply)) return true;
     if (order == PassOrder::read_then_yield) serve(pass);
   }
@@ -194,6 +213,10 @@ void request_stop() { g_stop = true; }
 void clear_stop_request() { g_stop = false; }
 bool stop_requested() { return g_stop; }
 
+void set_stream_sink(StreamSink sink) { g_sink = std::move(sink); }
+void clear_stream_sink() { g_sink = nullptr; }
+bool stream_sink_set() { return static_cast<bool>(g_sink); }
+
 double reply_wait_seconds(float t, double floor) {
   return max_real(floor, static_cast<double>(t) * 38400.0 / baud_value());
 }
@@ -224,8 +247,13 @@ std::string send_and_read(const std::string& line, float t) {
     if (!g_port) throw platform::PortError("the link's port is not open");
     // A reply cannot come before its command: what waits now is the late
     // reply of an earlier, timed-out command, and would be taken as this one's.
-    if (std::string stale = read_available(*g_port); !stale.empty())
-      library::debug_trace("Discarded before \"" + line + "\":\"" + stale + "\"", false);
+    // With a stream sink it is the running output's.
+    if (std::string stale = read_available(*g_port); !stale.empty()) {
+      if (g_sink)
+        g_sink(stale);
+      else
+        library::debug_trace("Discarded before \"" + line + "\":\"" + stale + "\"", false);
+    }
     port_write_line(*g_port, line);
     complete =
         wait_for_line(*g_port, reply_wait_seconds(t, profile().exchange_floor), 1, PassOrder::yield_then_read, reply);

@@ -10,6 +10,7 @@
 // is stretched by 38400 / baud, with a floor of 0.1 s (4 s for read_reply).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/serial_port.h"
@@ -56,6 +57,17 @@ bool responsive_flag();
 void request_stop();
 void clear_stop_request();
 bool stop_requested();
+
+// A data stream's sink (the data recorder's raw file). While it is set,
+// what waits before a command is sent, and every complete line of a reply
+// wait that begins neither "OK" nor "!", are records of the running output:
+// they go to the sink, in the order they came and unchanged, and the wait
+// goes on; what follows the reply line goes to the sink too. So a data
+// reply (a query's value) cannot be read while it is set.
+using StreamSink = std::function<void(const std::string& chunk)>;
+void set_stream_sink(StreamSink sink);
+void clear_stream_sink();
+bool stream_sink_set();
 
 // The stretched wait in seconds: the larger of `floor` and t x 38400 / baud.
 double reply_wait_seconds(float t, double floor);

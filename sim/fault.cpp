@@ -12,7 +12,7 @@ namespace sim {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, FaultKind>, 8> kind_names{{
+constexpr std::array<std::pair<std::string_view, FaultKind>, 9> kind_names{{
     {"silent", FaultKind::silent},
     {"delay", FaultKind::delay},
     {"error", FaultKind::error},
@@ -21,6 +21,7 @@ constexpr std::array<std::pair<std::string_view, FaultKind>, 8> kind_names{{
     {"wrong_unit", FaultKind::wrong_unit},
     {"cut_line", FaultKind::cut_line},
     {"disconnect", FaultKind::disconnect},
+    {"record", FaultKind::record},
 }};
 
 bool read_int(std::string_view text, int& out) {

@@ -17,6 +17,7 @@ enum class FaultKind {
   wrong_unit,  // the unit also answers lines for `other` (0: any ID not on the line)
   cut_line,    // only the first `keep` characters (default half), no line end
   disconnect,  // the pseudo-terminal is closed when the command arrives
+  record,      // one record of the running output goes out just before the reply
 };
 
 // Built by chaining: Fault(FaultKind::delay).for_unit('A').for_key("EC0").times(3).with_ms(250)

@@ -101,6 +101,11 @@ void Instrument::set_baud(int baud) {
   baud_ = std::max(0, baud);
 }
 
+void Instrument::set_reply_quiet(bool on) {
+  std::lock_guard lock(mutex_);
+  reply_quiet_ = on;
+}
+
 int Instrument::baud() const {
   std::lock_guard lock(mutex_);
   return baud_;
@@ -240,6 +245,8 @@ void Instrument::plan_reply(Unit& unit, std::string_view command, Clock::time_po
         break;
     }
   }
+  if (first_of(faults, FaultKind::record))
+    if (auto record = unit.record_now(now)) plan.sends.push_back({wait_ms, *record + "\r"});
   Reply r = unit.command(command, now);
   if (r.silent) return;
   int pause_ms = 0;
@@ -407,7 +414,7 @@ bool Instrument::run_plan(const Plan& plan) {
     if (!sent) return false;
   }
   // A noise stream ("XP"/"XC" streaming) follows its reply at its own rate.
-  if (!plan.sends.empty() && !noise_streaming()) quiet_until_ = Clock::now() + reply_quiet;
+  if (!plan.sends.empty() && reply_quiet_ && !noise_streaming()) quiet_until_ = Clock::now() + reply_quiet;
   return true;
 }
 
@@ -473,22 +480,28 @@ int Instrument::next_record_wait_ms() const {
 
 void Instrument::send_stream_records() {
   if (Clock::now() < quiet_until_) return;
-  std::vector<std::string> records;
+  struct Due {
+    Unit* unit;
+    std::string bytes;
+  };
+  std::vector<Due> records;
   {
     std::lock_guard lock(mutex_);
     Clock::time_point now = Clock::now();
     for (const auto& u : units_)
-      while (auto r = u->stream_record(now)) records.push_back(*r + "\r");
+      while (auto r = u->stream_record(now)) records.push_back({u.get(), *r + "\r"});
   }
-  for (const std::string& r : records) {
+  for (Due& r : records) {
     // A host that does not read loses records, as on a real line.
     pollfd p{master_, POLLOUT, 0};
-    if (::poll(&p, 1, 0) != 1 || !(p.revents & POLLOUT)) continue;
+    bool room = ::poll(&p, 1, 0) == 1 && (p.revents & POLLOUT);
     {
       std::lock_guard lock(mutex_);
-      record(false, r);
+      r.unit->note_record(room);
+      if (!room) continue;
+      record(false, r.bytes);
     }
-    bool sent = char_time() == Clock::duration::zero() ? write_all(r) : write_paced(r);
+    bool sent = char_time() == Clock::duration::zero() ? write_all(r.bytes) : write_paced(r.bytes);
     if (!sent) return;
   }
 }

@@ -24,8 +24,11 @@
 // applies and counts down one of its replies; the first disconnect, silent
 // or error fault (in the order added) takes the place of the reply, the
 // others (delay, split, junk, cut line) combine.
-// Continuous output ("ZZ") goes out between the replies: a record never
-// follows a reply on the line within five record periods (50 ms).
+// Continuous output ("ZZ") goes out between the replies, at each unit's
+// stream rate, or back to back (the line's limit) with commands still
+// answered between two records. With the reply quiet set, a record never
+// follows a reply within five record periods (50 ms); the instrument has
+// no such pause, so it is off by default.
 // The trace holds every line received (without its end) and every write
 // sent (exactly as sent), with its time since start(). The byte log keeps
 // what was received exactly as it came, line ends included, to tell a host's
@@ -76,6 +79,7 @@ class Instrument {
 
   void set_baud(int baud);  // 0 (the default) sends without pacing
   int baud() const;
+  void set_reply_quiet(bool on);
 
   void add_fault(Fault fault);
   void clear_faults();
@@ -152,6 +156,7 @@ class Instrument {
   Clock::time_point rx_free_;  // when the host's last character has arrived
   Clock::time_point tx_free_;  // when our last character has gone out
   Clock::time_point quiet_until_;  // no stream record before this (after a reply)
+  bool reply_quiet_ = false;
   bool discarding_ = false;    // an overlong line is dropped up to its end
 };
 

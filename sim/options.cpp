@@ -21,12 +21,16 @@ const char* const usage_text =
     "  --fault FAULT        kind[,unit=ID][,key=CMD][,count=N][,ms=N][,pieces=N]\n"
     "                       [,keep=N][,text=T][,other=ID] with kind one of silent,\n"
     "                       delay, error, split, junk, wrong_unit, cut_line,\n"
-    "                       disconnect; count -1 (default) is for good; \\xHH in T\n"
+    "                       disconnect, record; count -1 (default) is for good;\n"
+    "                       \\xHH in T\n"
     "  --cal-delay MS       time a calibration step (CL) takes (default 300)\n"
     "  --rs-delay MS        time the output adjustment (RS) takes (default 1000)\n"
     "  --rsa-delay MS       time RSA takes (default 500)\n"
     "  --noise F            reading noise as a fraction of full scale (0: steady)\n"
     "  --plus-analog        A1/A2 of \"+\" units answer the 20-digit record\n"
+    "  --stream-rate R      records a second of the continuous output (default\n"
+    "                       100), or \"line\": back to back at the line's limit\n"
+    "  --reply-quiet        hold the continuous output back 50 ms after a reply\n"
     "  --trace FILE         write every line received and sent to FILE\n"
     "  --bytes FILE         write every byte received, line ends included, to FILE\n"
     "  --help               this text\n"
@@ -103,8 +107,13 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
       o.plus_analog_record = true;
       continue;
     }
-    constexpr std::string_view with_value[] = {"--unit",  "--identity",  "--baud",     "--fault",     "--trace",
-                                               "--bytes", "--cal-delay", "--rs-delay", "--rsa-delay", "--noise"};
+    if (name == "--reply-quiet") {
+      o.reply_quiet = true;
+      continue;
+    }
+    constexpr std::string_view with_value[] = {"--unit",     "--identity",  "--baud",       "--fault",
+                                               "--trace",    "--bytes",     "--cal-delay",  "--rs-delay",
+                                               "--rsa-delay", "--noise",    "--stream-rate"};
     if (std::find(std::begin(with_value), std::end(with_value), name) == std::end(with_value)) {
       error = "unknown option " + name;
       return false;
@@ -154,6 +163,13 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
         return false;
       }
       o.noise = *v;
+    } else if (name == "--stream-rate") {
+      auto v = value == "line" ? std::optional<double>(line_limit_rate) : parse_decimal(value);
+      if (!v || (*v <= 0 && value != "line")) {
+        error = "--stream-rate takes records a second (above 0) or \"line\"";
+        return false;
+      }
+      o.stream_rate = *v;
     }
   }
   if (o.units.empty()) o.units.push_back(UnitOption{});
@@ -178,12 +194,14 @@ bool apply_options(const Options& o, Instrument& line, std::string& error) {
       if (o.rsa_delay_ms) unit.set_rsa_delay_ms(*o.rsa_delay_ms);
       if (o.noise) unit.set_noise(*o.noise);
       unit.set_plus_analog_record(o.plus_analog_record);
+      if (o.stream_rate) unit.set_stream_rate(*o.stream_rate);
     }
   } catch (const std::exception& e) {
     error = e.what();
     return false;
   }
   line.set_baud(o.baud);
+  line.set_reply_quiet(o.reply_quiet);
   for (const Fault& f : o.faults) line.add_fault(f);
   if (!o.trace_file.empty() && !line.set_trace_file(o.trace_file)) {
     error = "cannot write the trace file " + o.trace_file;

@@ -28,6 +28,8 @@ struct Options {
   std::optional<int> cal_delay_ms, rs_delay_ms, rsa_delay_ms;
   std::optional<double> noise;
   bool plus_analog_record = false;
+  std::optional<double> stream_rate;  // records a second; line_limit_rate for "line"
+  bool reply_quiet = false;
 };
 
 // Reads the arguments (without the program name). False and a message in

@@ -96,6 +96,8 @@ Reply Unit::command(std::string_view text, Clock::time_point now) {
   std::string_view key = text.substr(0, 2);
   std::string_view rest = text.substr(2);
   current_key_ = key;
+  // Firmware of 4.0 or below has 3 patterns: letters past "L" are no key.
+  if (key == "SP" && !rest.empty() && rest[0] > 'L' && firmware_version() <= 4.0) return unknown_key();
   // A noise stream runs until the next command.
   if (!stream_mode_.empty() && stream_mode_[0] == 'N') stream_mode_.clear();
   for (const Command& c : commands_)
@@ -459,7 +461,7 @@ Reply Unit::on_stream(std::string_view rest, Clock::time_point now) {
                rest[2] <= '2';
   if (!known) return bad_value();
   stream_mode_ = rest;
-  next_record_ = now + stream_period;
+  next_record_ = now + record_period();
   return ok();
 }
 
@@ -503,16 +505,35 @@ Reply Unit::on_record(std::string_view rest, Clock::time_point) {
 
 // ------------------------------------------------------------ stream output
 
+// At a rate, every period makes a record due, also one the line was too late
+// to take; at the line's limit one is due whenever the line asks.
 std::optional<std::string> Unit::stream_record(Clock::time_point now) {
   std::lock_guard lock(mutex_);
   if (stream_mode_.empty() || now < next_record_) return std::nullopt;
-  if (stream_mode_[0] == 'N') {
-    next_record_ += noise_period_;
-    if (next_record_ < now) next_record_ = now + noise_period_;
-    return noise_line(stream_mode_[1] == '0');
+  Clock::duration period = stream_mode_[0] == 'N' ? noise_period_ : record_period();
+  if (period == Clock::duration::zero()) {
+    next_record_ = now + Clock::duration(1);
+  } else {
+    next_record_ += period;
+    if (next_record_ <= now) {
+      long late = static_cast<long>((now - next_record_) / period) + 1;
+      stream_counts_.due += late;
+      next_record_ += period * late;
+    }
   }
-  next_record_ += stream_period;
-  if (next_record_ < now) next_record_ = now + stream_period;
+  ++stream_counts_.due;
+  return make_record(now);
+}
+
+std::optional<std::string> Unit::record_now(Clock::time_point now) {
+  std::lock_guard lock(mutex_);
+  if (stream_mode_.empty()) return std::nullopt;
+  return make_record(now);
+}
+
+// With mutex_ held.
+std::string Unit::make_record(Clock::time_point now) {
+  if (stream_mode_[0] == 'N') return noise_line(stream_mode_[1] == '0');
   std::vector<std::string> fields;
   if (stream_mode_[0] == 'Y') fields.push_back(to_hex(counter(now), 8));
   char which = stream_mode_[2];
@@ -521,6 +542,37 @@ std::optional<std::string> Unit::stream_record(Clock::time_point now) {
   std::string record;
   for (const std::string& f : fields) record += (record.empty() ? "" : ",") + f;
   return record;
+}
+
+// With mutex_ held; zero at the line's limit.
+Clock::duration Unit::record_period() const {
+  if (stream_rate_ <= 0) return Clock::duration::zero();
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / stream_rate_));
+}
+
+void Unit::set_stream_rate(double records_per_second) {
+  std::lock_guard lock(mutex_);
+  stream_rate_ = records_per_second > 0 ? records_per_second : line_limit_rate;
+}
+
+double Unit::stream_rate() const {
+  std::lock_guard lock(mutex_);
+  return stream_rate_;
+}
+
+StreamCounts Unit::stream_counts() const {
+  std::lock_guard lock(mutex_);
+  return stream_counts_;
+}
+
+void Unit::clear_stream_counts() {
+  std::lock_guard lock(mutex_);
+  stream_counts_ = {};
+}
+
+void Unit::note_record(bool sent) {
+  std::lock_guard lock(mutex_);
+  ++(sent ? stream_counts_.sent : stream_counts_.dropped);
 }
 
 std::optional<Clock::time_point> Unit::next_record_time() const {

@@ -9,7 +9,8 @@
 // A "ZZ" mode starts continuous output, which runs until a bare "ZZ" stops
 // it or another mode replaces it: other commands are answered meanwhile (the
 // data recorder programs the logic I/O and enters test mode while the output
-// runs). The line keeps records away from replies (see sim/instrument.h).
+// runs). Records come at the unit's stream rate (100 a second by default),
+// or back to back at the line's limit.
 // Every public member is safe to call from any thread: the serving thread of
 // an Instrument and a test may use the same unit at once.
 
@@ -35,6 +36,17 @@ using Clock = std::chrono::steady_clock;
 inline constexpr std::chrono::milliseconds stream_period{10};
 
 enum class Edition { standard, plus };
+
+// Records of the continuous output: due by the rate, put on the line, and
+// dropped because the host did not read (its input was full).
+struct StreamCounts {
+  long due = 0;
+  long sent = 0;
+  long dropped = 0;
+};
+
+// A stream rate of 0 records a second: back to back, as fast as the line goes.
+inline constexpr double line_limit_rate = 0;
 
 struct Reply {
   bool silent = false;  // the unit sends nothing
@@ -120,6 +132,16 @@ class Unit {
   // The next record (without its line end) when one is due at `now`.
   std::optional<std::string> stream_record(Clock::time_point now);
   std::optional<Clock::time_point> next_record_time() const;
+  // The running output's next record at once, whether due or not (for the
+  // fault that puts one before a reply); nullopt when none runs.
+  std::optional<std::string> record_now(Clock::time_point now);
+  // Records a second (above 0), or line_limit_rate.
+  void set_stream_rate(double records_per_second);
+  double stream_rate() const;
+  StreamCounts stream_counts() const;
+  void clear_stream_counts();
+  // The line tells what became of a record it took.
+  void note_record(bool sent);
 
  private:
   using Handler = Reply (Unit::*)(std::string_view rest, Clock::time_point now);
@@ -221,6 +243,10 @@ class Unit {
   Clock::time_point next_record_;
   bool noise_streaming_ = false;
   std::chrono::milliseconds noise_period_ = stream_period;
+  double stream_rate_ = 100;
+  StreamCounts stream_counts_;
+  std::string make_record(Clock::time_point now);
+  Clock::duration record_period() const;
   std::minstd_rand noise_source_{12345};
 };
 

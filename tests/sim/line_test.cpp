@@ -151,9 +151,10 @@ TEST(SimLine, StreamsRecordsUntilStopped) {
 
 // The data recorder starts the output, then sets a pattern and enters test
 // mode: each reply stands alone on the line and the output runs on.
-TEST(SimLine, OutputRunsOnThroughOtherCommandsAndKeepsAwayFromReplies) {
+TEST(SimLine, OutputRunsOnThroughOtherCommandsAndKeepsAwayFromRepliesWhenAsked) {
   sim::Instrument line;
   line.add_unit('A');
+  line.set_reply_quiet(true);
   HostLine host(line.start());
   EXPECT_EQ(host.ask("AZZXC1\n"), "OK");
   host.read_for(100);
