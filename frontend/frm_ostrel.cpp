@@ -133,6 +133,7 @@ frm_ostrel::frm_ostrel(QWidget* owner) : library::Form(owner), graph(*this) {
   create_menus();
   create_controls();
   connect_controls();
+  connect_menus();
   window_colour = library::colour_bgr(library::back_colour(this));
   library::set_width(this, kDesignWidth + library::width(this) - library::scale_width(this));
   library::set_height(this, kDesignHeight + library::height(this) - library::scale_height(this));

@@ -31,6 +31,7 @@
 
 class QAction;
 class QMenu;
+class QObject;
 
 namespace ostrel {
 
@@ -165,10 +166,37 @@ class frm_ostrel : public library::Form {
   void save_clicked();
   void halt_saving_clicked();
 
-  // ---- Provided by the configuration transfer window --------------------
+  // ---- Configuration transfer (configuration_transfer.cpp) --------------
   // Downloads (`upload` false) or uploads the configuration; an empty file
   // name makes the window ask for one.
   void transfer_configuration(bool upload, const std::string& file);
+  // Downloads into "current.zelm" in the data folder and runs the lister on it.
+  void hand_over_to_lister();
+
+  // ---- Front-panel keys, test mode, overrides (front_panel_keys.cpp) ----
+  void set_test_mode(bool wanted);
+  void connect_front_panel();
+  void key_clicked(int element);
+  void key_down(int element);
+  void key_up(int element);
+  void test_box_pressed(bool by_key);
+  void io_box_clicked(int index);
+  void data_label_pressed(int index, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+
+  // ---- Menus and the Dumper button (main_menus.cpp) ---------------------
+  void connect_menus();
+  void file_menu_clicked(int index);
+  void edit_title_clicked();
+  void edit_menu_clicked(int index);
+  void view_extra_clicked(int index);  // "Data Files", "Technical Information", "About"
+  void misc_menu_clicked(int index);
+  void dump_clicked();
+  void channel_dialog_loop(int index);
+  void send_message();
+  void save_options();
+
+  // ---- Noise test (noise_test.cpp) --------------------------------------
+  void run_noise_test(int16_t kind);
 
  protected:
   void form_load() override;

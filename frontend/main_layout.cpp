@@ -163,6 +163,8 @@ void place_io_boxes(frm_ostrel& w) {
       tip = "Status of Logic Input " + std::to_string(i - 11);
     }
     library::set_tool_tip(p, tip);
+    // Elements made at load take the size of the first, as control arrays do.
+    if (i > 0) library::set_bounds(p, top(p), left(p), box, width(w.pic_io[0]));
     library::set_top(p, top(w.pic) - (r - 1) * io_label_height - box - 360);
     library::set_left(p, c * width(w.pic_io[0]) + width(w.lb_io[0]) + 120);
   }

@@ -82,6 +82,7 @@ void frm_ostrel::form_load_main() {
   graph.load_graph_settings();
   load_command_line_configuration();
   build_channel_displays();
+  connect_front_panel();
   cmb_displayed_type->setCurrentIndex(display_type);
   graph.layout_main_window();
   controls_updating = false;
@@ -214,7 +215,5 @@ void frm_ostrel::shut_down() {
   library::save_setting(kApp, "Settings", "WindowState", std::to_string(state));
   platform::end_program(0);
 }
-
-void frm_ostrel::transfer_configuration(bool, const std::string&) {}
 
 }  // namespace ostrel

@@ -413,8 +413,16 @@ bool Instrument::run_plan(const Plan& plan) {
     bool sent = char_time() == Clock::duration::zero() ? write_all(s.bytes) : write_paced(s.bytes);
     if (!sent) return false;
   }
-  if (!plan.sends.empty() && reply_quiet_) quiet_until_ = Clock::now() + reply_quiet;
+  // A noise stream ("XP"/"XC" streaming) follows its reply at its own rate.
+  if (!plan.sends.empty() && reply_quiet_ && !noise_streaming()) quiet_until_ = Clock::now() + reply_quiet;
   return true;
+}
+
+bool Instrument::noise_streaming() const {
+  std::lock_guard lock(mutex_);
+  for (const auto& u : units_)
+    if (u->stream_mode().rfind('N', 0) == 0) return true;
+  return false;
 }
 
 bool Instrument::write_all(std::string_view bytes) {

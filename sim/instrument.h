@@ -117,6 +117,7 @@ class Instrument {
   };
 
   Plan plan_line(std::string_view line, Clock::time_point now);
+  bool noise_streaming() const;
   void plan_reply(Unit& unit, std::string_view command, Clock::time_point now, const std::vector<Fault>& faults,
                   Plan& plan);
   std::vector<Fault> take_faults(char unit_id, std::string_view command);

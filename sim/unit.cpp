@@ -98,6 +98,8 @@ Reply Unit::command(std::string_view text, Clock::time_point now) {
   current_key_ = key;
   // Firmware of 4.0 or below has 3 patterns: letters past "L" are no key.
   if (key == "SP" && !rest.empty() && rest[0] > 'L' && firmware_version() <= 4.0) return unknown_key();
+  // A noise stream runs until the next command.
+  if (!stream_mode_.empty() && stream_mode_[0] == 'N') stream_mode_.clear();
   for (const Command& c : commands_)
     if (c.key == key) return (this->*c.handler)(rest, now);
   if (const KeyDef* def = find_key(key)) return parameter(*def, rest);
@@ -427,11 +429,25 @@ Reply Unit::on_memory(std::string_view rest, Clock::time_point) {
 }
 
 // One line of raw samples per request: "0" two channels, "1" channel 1.
-Reply Unit::on_noise_data(std::string_view rest, Clock::time_point) {
+Reply Unit::on_noise_data(std::string_view rest, Clock::time_point now) {
   if (rest != "0" && rest != "1") return bad_value();
+  if (noise_streaming_) {
+    stream_mode_ = "N" + std::string(rest);
+    next_record_ = now + noise_period_;
+  }
+  return answer(noise_line(rest[0] == '0'));
+}
+
+std::string Unit::noise_line(bool two_channels) {
   std::string line = to_hex(static_cast<std::uint16_t>(raw_sample(1)), 4);
-  if (rest == "0") line += "," + to_hex(static_cast<std::uint16_t>(raw_sample(2)), 4);
-  return answer(line);
+  if (two_channels) line += "," + to_hex(static_cast<std::uint16_t>(raw_sample(2)), 4);
+  return line;
+}
+
+void Unit::set_noise_streaming(bool on, std::chrono::milliseconds period) {
+  std::lock_guard lock(mutex_);
+  noise_streaming_ = on;
+  noise_period_ = period;
 }
 
 // "ZZ" alone stops the continuous output; "ZZ" and X or Y (time stamp)
@@ -494,7 +510,7 @@ Reply Unit::on_record(std::string_view rest, Clock::time_point) {
 std::optional<std::string> Unit::stream_record(Clock::time_point now) {
   std::lock_guard lock(mutex_);
   if (stream_mode_.empty() || now < next_record_) return std::nullopt;
-  Clock::duration period = record_period();
+  Clock::duration period = stream_mode_[0] == 'N' ? noise_period_ : record_period();
   if (period == Clock::duration::zero()) {
     next_record_ = now + Clock::duration(1);
   } else {
@@ -517,6 +533,7 @@ std::optional<std::string> Unit::record_now(Clock::time_point now) {
 
 // With mutex_ held.
 std::string Unit::make_record(Clock::time_point now) {
+  if (stream_mode_[0] == 'N') return noise_line(stream_mode_[1] == '0');
   std::vector<std::string> fields;
   if (stream_mode_[0] == 'Y') fields.push_back(to_hex(counter(now), 8));
   char which = stream_mode_[2];

@@ -120,7 +120,13 @@ class Unit {
   std::uint8_t memory(std::uint16_t address) const;
   void poke(std::uint16_t address, std::uint8_t value);
 
-  // Continuous output started by "ZZ" and a mode.
+  // With this mode on, "XP" and "XC" answer their first line at once and
+  // then stream one line each `period` until the next command, as the
+  // instrument does; off (the default), one line per request.
+  void set_noise_streaming(bool on, std::chrono::milliseconds period = stream_period);
+
+  // Continuous output started by "ZZ" and a mode ("N0"/"N1" while "XP"/"XC"
+  // stream).
   bool streaming() const;
   std::string stream_mode() const;
   // The next record (without its line end) when one is due at `now`.
@@ -162,6 +168,7 @@ class Unit {
   bool key_display_bit(int channel, unsigned bit) const;
   void press_key(char key);
   std::int16_t raw_sample(int channel);
+  std::string noise_line(bool two_channels);  // "XP"/"XC" fields of one sample
   std::uint32_t counter(Clock::time_point now) const;
   // The three channels' values of one data type, comma-separated.
   std::string three(double (Unit::*pick)(int));
@@ -234,6 +241,8 @@ class Unit {
   MemoryImage memory_;
   std::string stream_mode_;
   Clock::time_point next_record_;
+  bool noise_streaming_ = false;
+  std::chrono::milliseconds noise_period_ = stream_period;
   double stream_rate_ = 100;
   StreamCounts stream_counts_;
   std::string make_record(Clock::time_point now);

@@ -1,0 +1,128 @@
+// The front-panel key buttons, the Test box, the logic-I/O override boxes
+// and the channel data labels, on the wire of the simulator.
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTest>
+
+#include "library/settings.h"
+#include "link/passwordzelm.h"
+#include "tests/frontend/menus_fixture.h"
+
+namespace {
+
+using Wire = std::vector<std::string>;
+
+class FrontPanel : public zelm_test::MainWindowFixture {
+ protected:
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    start();
+    w->show();
+    wire();
+  }
+  QWidget* key(int element) { return w->btn_key[static_cast<size_t>(element)]; }
+};
+
+TEST_F(FrontPanel, HeldCalButtonSendsOnPressAndReleaseOnly) {
+  QTest::mousePress(key(0), Qt::LeftButton);
+  EXPECT_EQ(wire(), (Wire{"AASB"}));
+  EXPECT_EQ(line.unit('A').cal_signal(), 'B');
+  QTest::mouseRelease(key(0), Qt::LeftButton);  // the button's Click follows
+  EXPECT_EQ(wire(), (Wire{"AASA"}));
+  EXPECT_EQ(line.unit('A').cal_signal(), 'A');
+  // Any mouse button.
+  QTest::mouseClick(key(1), Qt::RightButton);
+  EXPECT_EQ(wire(), (Wire{"AASC", "AASA"}));
+  // The second press of a double click presses again.
+  const QPointF centre = QRectF(key(1)->rect()).center();
+  QMouseEvent second(QEvent::MouseButtonDblClick, centre, key(1)->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+  QApplication::sendEvent(key(1), &second);
+  QTest::mouseRelease(key(1), Qt::LeftButton);
+  EXPECT_EQ(wire(), (Wire{"AASC", "AASA"}));
+  EXPECT_TRUE(w->isEnabled());
+  EXPECT_TRUE(w->polling);
+}
+
+TEST_F(FrontPanel, CalButtonKeysSpaceOnDownAnyKeyOnUpNoRepeats) {
+  key(1)->setFocus();
+  QTest::keyPress(key(1), Qt::Key_Space);
+  QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ", true);
+  QApplication::sendEvent(key(1), &repeat);
+  EXPECT_EQ(wire(), (Wire{"AASC"}));
+  QTest::keyRelease(key(1), Qt::Key_Space);
+  EXPECT_EQ(wire(), (Wire{"AASA"}));
+  QTest::keyPress(key(1), Qt::Key_A);
+  EXPECT_EQ(wire(), Wire{});
+  QTest::keyRelease(key(1), Qt::Key_A);
+  EXPECT_EQ(wire(), (Wire{"AASA"}));
+}
+
+TEST_F(FrontPanel, TareHoldResetSendTheirKeys) {
+  for (int element : {3, 4, 5}) QTest::mouseClick(key(element), Qt::LeftButton);
+  EXPECT_EQ(wire(), (Wire{"AKYD", "AKYE", "AKYF"}));
+  EXPECT_EQ(line.unit('A').keys_pressed(), (std::vector<char>{'D', 'E', 'F'}));
+}
+
+TEST_F(FrontPanel, TestBoxSendsOnlyAChangeAndLeavesThePauseAsFound) {
+  // Unchecked box: enter test mode.
+  QTest::mousePress(w->cb_test, Qt::LeftButton);
+  EXPECT_EQ(wire(), (Wire{"AT1"}));
+  EXPECT_TRUE(line.unit('A').test_mode());
+  QTest::mouseRelease(w->cb_test, Qt::LeftButton);
+  // The poll cycle reads the state; a checked box leaves test mode.
+  display_cycle();
+  ASSERT_TRUE(w->test_mode);
+  w->cb_test->setChecked(true);
+  wire();
+  QTest::keyClick(w->cb_test, Qt::Key_X);  // a typed character, discarded
+  EXPECT_EQ(wire(), (Wire{"AT0"}));
+  EXPECT_TRUE(w->cb_test->isChecked());
+  // The box still shows test mode while the instrument is already in it: nothing.
+  w->cb_test->setChecked(false);
+  QTest::mousePress(w->cb_test, Qt::LeftButton);
+  EXPECT_EQ(wire(), Wire{});
+  // A paused loop stays paused.
+  w->set_polling(ostrel::polling_pause);
+  w->test_mode = false;
+  QTest::mousePress(w->cb_test, Qt::LeftButton);
+  EXPECT_FALSE(w->polling);
+  EXPECT_EQ(w->loop_state.test_mouse_presses, 0);
+}
+
+TEST_F(FrontPanel, OverrideBoxesToggleTheirBitAndSendTheMask) {
+  auto click = [&](int box) { QTest::mouseClick(w->pic_io[static_cast<size_t>(box)], Qt::LeftButton); };
+  click(0);
+  click(7);
+  click(0);
+  click(13);  // an input: the mask unchanged
+  EXPECT_EQ(wire(), (Wire{"AIO0001", "AIO0081", "AIO0080", "AIO0080"}));
+  EXPECT_EQ(line.unit('A').io_override(), 0x0080);
+  zlink::save_lock_state(false, zlink::stored_password_fingerprint());
+  click(1);
+  EXPECT_EQ(wire(), Wire{});
+  EXPECT_EQ(w->override_mask, 0x0080);
+}
+
+TEST_F(FrontPanel, CtrlClicksOnADataLabelStepTheTraceColour) {
+  w->channels[1].trace_colour_index = 0;
+  QTest::mouseClick(w->lb_data_data[1], Qt::RightButton, Qt::ControlModifier);
+  EXPECT_EQ(w->channels[1].trace_colour_index, 15);
+  EXPECT_EQ(library::get_setting("Ostrel", "Graphing Settings", "A-CHANNEL2", "").substr(0, 3), "15,");
+  QTest::mouseClick(w->lb_data_data[1], Qt::LeftButton, Qt::ControlModifier);
+  EXPECT_EQ(w->channels[1].trace_colour_index, 0);
+  // Alt steps the text colour; a plain click only takes the display type again.
+  const int16_t text = w->channels[0].text_colour_index;
+  QTest::mouseClick(w->lb_data_data[0], Qt::LeftButton, Qt::AltModifier);
+  EXPECT_EQ(w->channels[0].text_colour_index, (text + 1) % 16);
+  w->cmb_displayed_type->setCurrentIndex(2);
+  w->display_type = 0;
+  QTest::mouseClick(w->lb_data_data[2], Qt::LeftButton);
+  EXPECT_EQ(w->display_type, 2);
+  EXPECT_EQ(library::get_setting("Ostrel", "Graphing Settings", "Data Type", ""), "2");
+  EXPECT_TRUE(w->polling);
+  EXPECT_EQ(wire(), Wire{});
+}
+
+}  // namespace
