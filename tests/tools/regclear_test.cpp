@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "library/layout_kit.h"
 #include "library/text_values.h"
 #include "platform/settings_store.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_env.h"
+#include "tests/tools/tool_process.h"
 #include "tools/regclear/frm_regclear.h"
 
 namespace tools::regclear {
@@ -139,6 +141,36 @@ TEST_F(Regclear, NothingFoundShowsTheMessageBeforeTheWindow) {
   EXPECT_EQ(messages.pending(), 0u);
   EXPECT_FALSE(w.is_loaded());
   EXPECT_FALSE(w.isVisible());
+}
+
+}  // namespace
+}  // namespace tools::regclear
+
+namespace tools::regclear {
+namespace {
+
+// The built tool as its user starts it, on a store that holds the suite's
+// settings: it lists them and waits for the user's choice, so nothing is
+// deleted before one. It ends only through its window, which nothing clicks
+// here: it is stopped when the run's time is up.
+class RegclearProgram : public zelm_test::TempEnv {};
+
+TEST_F(RegclearProgram, StartsOnTheStoreAndDeletesNothingUnasked) {
+  platform::store::set("Ostrel", "Logrec", "CHN2", "1");
+  platform::store::set("Ostrel", "Directories", "Data Directory", path("data"));
+  platform::store::set("QEL-Shared", "Splash", "Display-Time-ms", "0");
+  const std::string store_file = path("config") + "/qel";
+  auto snapshot = [&] {
+    std::string all;
+    for (const auto& entry : std::filesystem::directory_iterator(store_file))
+      if (entry.path().extension() != ".lock") all += entry.path().string() + ":" + zelm_test::read_file(entry.path());
+    return all;
+  };
+  const std::string before = snapshot();
+  zelm_test::ToolResult r = zelm_test::run_tool(REGCLEAR_EXE, {}, root(), "", root(), 1500);
+  EXPECT_TRUE(r.timed_out) << "still waiting for the user; ended with " << r.status << ": " << r.standard_error;
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(platform::store::get("Ostrel", "Logrec", "CHN2", ""), "1");
 }
 
 }  // namespace

@@ -56,7 +56,9 @@ ToolResult run_tool(const std::string& exe, const std::vector<std::string>& args
   for (const std::string& a : args) list << QString::fromStdString(a);
   tool.start(QString::fromStdString(exe), list);
   ToolResult result;
+  if (!tool.waitForStarted(5000)) return result;
   if (!tool.waitForFinished(timeout_ms)) {
+    result.timed_out = true;
     tool.kill();
     tool.waitForFinished(5000);
     return result;

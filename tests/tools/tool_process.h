@@ -9,7 +9,8 @@
 namespace zelm_test {
 
 struct ToolResult {
-  int status = -1;  // -1: did not end in time
+  int status = -1;  // -1: did not end in time, or crashed
+  bool timed_out = false;  // still running when its time was up
   std::string standard_error;
 };
 
