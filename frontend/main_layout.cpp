@@ -3,13 +3,17 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QLabel>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <algorithm>
 #include <cmath>
 
 #include "frontend/frm_ostrel.h"
 #include "library/layout_kit.h"
 #include "library/number_text.h"
+#include "library/numbers_dates.h"
 #include "library/settings.h"
 
 namespace ostrel {
@@ -44,9 +48,53 @@ constexpr row_place kData{0.39f, 0.22f, false};
 constexpr row_place kLamp{0.615f, kLampSize, true};
 constexpr row_place kUnit{0.64f, 0.2f, false};
 
+// The control's font as the window was built with it, before any fitting.
+QFont designed_font(QWidget* control) {
+  QVariant points = control->property("designed_points");
+  if (!points.isValid()) {
+    points = control->font().pointSizeF();
+    control->setProperty("designed_points", points);
+  }
+  QFont f = control->font();
+  f.setPointSizeF(points.toDouble());
+  return f;
+}
+
+// The width in pixels that `control` needs to show `text` whole in `font`.
+int needed_width(const QWidget* control, const QFont& font, const QString& text) {
+  QString plain = text;
+  plain.replace("&&", QChar(1)).remove('&').replace(QChar(1), "&");
+  const QFontMetrics metrics(font);
+  const QSize text_size(metrics.horizontalAdvance(plain), metrics.height());
+  if (const auto* box = qobject_cast<const QCheckBox*>(control)) {
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.fontMetrics = metrics;
+    option.text = text;
+    return box->style()->sizeFromContents(QStyle::CT_CheckBox, &option, text_size, box).width();
+  }
+  return text_size.width() + control->width() - control->contentsRect().width();
+}
+
+// The sizes of the layout were drawn for narrower fonts than those of this
+// platform: a text too wide for its control is shown in a smaller font, down
+// to 6 points, from `start` points.
+void fit_font(QWidget* control, const QString& text, double start) {
+  if (!control) return;
+  constexpr double kSmallest = 6, kStep = 0.25;
+  QFont f = control->font();
+  f.setPointSizeF(start);
+  while (f.pointSizeF() - kStep >= kSmallest && needed_width(control, f, text) > control->width()) {
+    f.setPointSizeF(f.pointSizeF() - kStep);
+  }
+  control->setFont(f);
+}
+
 void place_channel_row(frm_ostrel& w, size_t i, int k, int16_t fs) {
   const float row_top = kRowPitch * static_cast<float>(k);
-  place_control(element(w.lb_data_title, i), kTitle.left, row_top, kTitle.width, kRowHeight, fs);
+  QLabel* title = element(w.lb_data_title, i);
+  place_control(title, kTitle.left, row_top, kTitle.width, kRowHeight, fs);
+  if (title && fs > 0) fit_font(title, title->text(), fs);
   place_control(element(w.lb_data_data, i), kData.left, row_top, kData.width, kRowHeight, fs);
   for (size_t j = 0; j < 3; ++j) {
     place_control(element(w.sh_stat, 3 * i + j), kLamp.left, row_top + kLampStep * static_cast<float>(j), kLamp.width,
@@ -265,7 +313,7 @@ void lay_out_controls(frm_ostrel& w) {
   if (top(w.pic) < lowest) library::set_top(w.pic, lowest);
 
   // Step 11: the graph box's size.
-  w.setFont(w.lb_graph_time_beg->font());
+  w.setFont(designed_font(w.lb_graph_time_beg));
   const double h = library::text_height(&w, "11") * 1.2;
   const QSize box_before = w.pic->canvas().size();
   set_height_clamped(w.pic, sh - top(w.pic) - 240 - h - height(w.txt_label));
@@ -281,6 +329,11 @@ void lay_out_controls(frm_ostrel& w) {
   library::set_left(w.lb_graph_time_beg, left(w.pic) - width(w.lb_graph_time_beg) / 2);
   library::set_left(w.lb_graph_time_end, left(w.pic) + width(w.pic) - width(w.lb_graph_time_end));
   library::set_left(w.lb_x_axis, left(w.pic) + (width(w.pic) - width(w.lb_x_axis)) / 2);
+  // The time labels show a date and time each: fitted to that form.
+  const QString time_text = QString::fromStdString(library::date_time_text(QDateTime::currentDateTime(), "T"));
+  for (QLabel* label : {w.lb_graph_time_beg, w.lb_graph_time_end}) {
+    fit_font(label, time_text, designed_font(label).pointSizeF());
+  }
   library::set_left(w.txt_label, 0);
   set_width_clamped(w.txt_label, sw);
   library::set_top(w.txt_label, sh - height(w.txt_label));
@@ -300,6 +353,9 @@ void lay_out_controls(frm_ostrel& w) {
   for (QWidget* c : std::initializer_list<QWidget*>{w.btn_clrscrn, w.cb_no_erase, w.cb_single_screen,
                                                     w.cb_stop_graphing, w.cb_style}) {
     library::set_left(c, sw - width(c) - 120);
+  }
+  for (QCheckBox* c : {w.cb_no_erase, w.cb_single_screen, w.cb_stop_graphing, w.cb_style}) {
+    fit_font(c, c->text(), designed_font(c).pointSizeF());
   }
 
   // Step 17; a box of a new size is drawn again from the graph file.

@@ -1,6 +1,7 @@
 // The main window's layout as rectangles in twips, against the simulator
 // (the channel refresh reads the modules and units).
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -138,6 +139,36 @@ TEST_F(LayoutTest, AWindowTooSmallGivesEmptyControlsNeverNegativeOnes) {
   EXPECT_GE(width(w->pic), 0);
   EXPECT_GE(height(w->lb_points_plotted), 0);
   EXPECT_GE(height(w->lb_show_limits), 0);
+}
+
+// This platform's fonts are wider than the ones the layout's sizes were drawn
+// for: at the usual window sizes every text stays whole in its control.
+TEST_F(LayoutTest, TextsStayWholeInTheirControls) {
+  const auto text_width = [](const QWidget* c, const QString& text) {
+    return QFontMetrics(c->font()).horizontalAdvance(text);
+  };
+  for (auto [sw, sh] : {std::pair{12000.0, 11700.0}, std::pair{15360.0, 10500.0}, std::pair{28800.0, 15300.0}}) {
+    SCOPED_TRACE(std::to_string(sw) + " x " + std::to_string(sh));
+    lay_out(sw, sh);
+    w->graph.reset_graph(true, true);
+    for (size_t i = 0; i < 3; ++i) {
+      const QLabel* title = w->lb_data_title[i];
+      EXPECT_LE(left(title) + width(title), left(w->lb_data_data[i])) << i;
+      EXPECT_LE(text_width(title, title->text()), title->contentsRect().width()) << i;
+      EXPECT_GT(title->font().pointSizeF(), 6) << i;
+    }
+    for (const QCheckBox* box : {w->cb_stop_graphing, w->cb_single_screen, w->cb_style, w->cb_no_erase}) {
+      EXPECT_GE(left(box), 0);
+      EXPECT_LE(left(box) + width(box), library::scale_width(w.get()));
+      QCheckBox whole(box->text());
+      whole.setFont(box->font());
+      EXPECT_LE(whole.sizeHint().width(), box->width()) << box->text().toStdString();
+    }
+    for (const QLabel* label : {w->lb_graph_time_beg, w->lb_graph_time_end}) {
+      EXPECT_EQ(label->text().size(), 19);  // 2026-12-19T08:13:45
+      EXPECT_LE(text_width(label, label->text()), label->contentsRect().width());
+    }
+  }
 }
 
 TEST_F(LayoutTest, TheStoredWindowState) {
