@@ -154,6 +154,7 @@ class frm_ostrel : public library::Form {
   // ---- Poll cycle and channel display ----------------------------------
   void poll_cycle();
   void build_channel_displays();
+  void set_limit_box_tab_order();
   void refresh_channels();
   void read_channel_scales();
   void update_menu_enabling();

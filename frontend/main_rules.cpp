@@ -1,5 +1,6 @@
 #include "frontend/main_rules.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 
@@ -164,6 +165,23 @@ std::string channel_text(const std::string& field, const std::string* dn, int32_
   std::string text = library::format_number(value, number_format);
   last_shown = value;
   return cut_display_text(text);
+}
+
+std::array<int, 6> limit_box_tab_order() {
+  struct given {
+    int box, position, sequence;
+  };
+  std::array<given, 6> set{};
+  for (int i = 0; i < 3; ++i) {
+    set[static_cast<size_t>(2 * i)] = {i, i + 17, 2 * i};
+    set[static_cast<size_t>(2 * i + 1)] = {i + 3, 2 * i + 19, 2 * i + 1};
+  }
+  std::sort(set.begin(), set.end(), [](const given& a, const given& b) {
+    return a.position != b.position ? a.position < b.position : a.sequence > b.sequence;
+  });
+  std::array<int, 6> order{};
+  for (size_t n = 0; n < order.size(); ++n) order[n] = set[n].box;
+  return order;
 }
 
 }  // namespace ostrel

@@ -122,4 +122,11 @@ namespace ostrel {
 std::string channel_text(const std::string& field, const std::string* dn, int32_t status, int16_t display_type,
                          float resolution, const std::string& number_format, float& last_shown);
 
+// The limit boxes' order under Tab (box 0..2 the upper limits of CH1..CH3,
+// 3..5 the lower ones). The display build gives upper box i the tab
+// position i + 17 and lower box i + 3 the position 2i + 19, in the order
+// upper 0, lower 3, upper 1, lower 4, ...; a box given a position that is
+// already taken moves in ahead of the box holding it.
+std::array<int, 6> limit_box_tab_order();
+
 }  // namespace ostrel

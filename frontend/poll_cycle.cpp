@@ -262,6 +262,7 @@ void frm_ostrel::build_channel_displays() {
     lower->setText(QString::fromLatin1(library::single_text(channels[k].lower_limit)));
     library::set_tool_tip(lower, "Lower Limit of graphing for CH" + n);
   }
+  set_limit_box_tab_order();
   for (size_t n = 0; n <= 15; ++n) array_element(this, pic_io, n);
   for (QLabel* label : lb_io) label->show();
   array_element(this, txt_var, 1);
@@ -277,6 +278,15 @@ void frm_ostrel::build_channel_displays() {
   for (const display_kind_entry& kind : display_kind)
     cmb_displayed_type->addItem(QString::fromLatin1(kind.name + " Data is Displayed"));
   menu_bar()->raise();  // the frame's bar stays above the controls made here
+}
+
+// Qt keeps no tab positions, only the focus chain: each box is put right
+// after the one before it.
+void frm_ostrel::set_limit_box_tab_order() {
+  const std::array<int, 6> order = limit_box_tab_order();
+  for (size_t n = 1; n < order.size(); ++n)
+    QWidget::setTabOrder(txt_graph_limits[static_cast<size_t>(order[n - 1])],
+                         txt_graph_limits[static_cast<size_t>(order[n])]);
 }
 
 void frm_ostrel::refresh_channels() {

@@ -569,4 +569,20 @@ TEST_F(MainWindow, EditingIsRefusedWhileSaving) {
   EXPECT_EQ(library::wait_caption(), "Unable to Edit");
 }
 
+// Tab runs down the upper limit boxes of CH1..CH3 and then the lower ones;
+// Shift+Tab runs back the same way.
+TEST_F(MainWindow, LimitBoxesTakeTheFocusInTabOrder) {
+  start();
+  struct Step {
+    size_t from, next;
+  };
+  const Step chain[] = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}};
+  for (const Step& s : chain) {
+    QWidget* from = w->txt_graph_limits[s.from];
+    QWidget* next = w->txt_graph_limits[s.next];
+    EXPECT_EQ(from->nextInFocusChain(), next) << "box " << s.from;
+    EXPECT_EQ(next->previousInFocusChain(), from) << "box " << s.next;
+  }
+}
+
 }  // namespace

@@ -186,4 +186,9 @@ TEST(PollCycle, ChannelTexts) {
   EXPECT_FLOAT_EQ(last, 1.75f);
 }
 
+TEST(LimitBoxTabOrder, UpperBoxesThenLowerOnes) {
+  // Upper box 2 takes position 19 after lower box 3 had it: it goes first.
+  EXPECT_EQ(limit_box_tab_order(), (std::array<int, 6>{0, 1, 2, 3, 4, 5}));
+}
+
 }  // namespace
