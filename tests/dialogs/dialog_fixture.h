@@ -48,6 +48,14 @@ class DialogFixture : public InstrumentFixture {
   }
   static void lock() { zlink::save_lock_state(false, zlink::stored_password_fingerprint()); }
 
+  sim::Unit& unit() { return line.unit('A'); }
+  // The unit's firmware changes and the link identifies it again.
+  void firmware(const std::string& identity) {
+    unit().set_identity(identity);
+    reidentify();
+    line.clear_trace();
+  }
+
   // Shows `dialog` modally and runs `script` inside its modal loop, with the
   // window active; then "E&xit" unless the script closed the dialog.
   void run(dialogs::DialogFrame& dialog, const std::function<void()>& script = nullptr) {

@@ -25,15 +25,7 @@ Lines pattern_keys(int words, const std::string& value = "") {
   return keys;
 }
 
-class Patterns : public zelm_test::DialogFixture {
- protected:
-  sim::Unit& unit() { return line.unit('A'); }
-  void firmware(const std::string& identity) {
-    unit().set_identity(identity);
-    reidentify();
-    line.clear_trace();
-  }
-};
+class Patterns : public zelm_test::DialogFixture {};
 
 // The count compares the version as a number: above 4.0 eight patterns.
 TEST_F(Patterns, CountFollowsTheVersionAsANumber) {

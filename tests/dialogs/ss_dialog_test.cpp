@@ -17,15 +17,7 @@ using Lines = std::vector<std::string>;
 // Technician code 0: level 31, bit 0 among them.
 void technician_bit0() { zelm_test::use_technician_code(0); }
 
-class SystemOptions : public zelm_test::DialogFixture {
- protected:
-  sim::Unit& unit() { return line.unit('A'); }
-  void firmware(const std::string& identity) {
-    unit().set_identity(identity);
-    reidentify();
-    line.clear_trace();
-  }
-};
+class SystemOptions : public zelm_test::DialogFixture {};
 
 TEST(SystemOptionsGates, CompareTheVersionAsANumber) {
   struct Case {
