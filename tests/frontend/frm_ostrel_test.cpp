@@ -25,6 +25,7 @@
 #include "platform/clock.h"
 #include "platform/file_dialog.h"
 #include "platform/process.h"
+#include "tests/frontend/menus_fixture.h"
 #include "tests/support/instrument_fixture.h"
 #include "tests/support/scripted_boxes.h"
 #include "tests/support/scripted_messages.h"
@@ -34,22 +35,11 @@ namespace {
 using namespace ostrel;
 using zelm_test::read_file;
 
-class MainWindow : public zelm_test::InstrumentFixture {
+class MainWindow : public zelm_test::MainWindowFixture {
  protected:
-  void SetUp() override {
-    InstrumentFixture::SetUp();
-    library::reset_data_dir_for_test();
-    std::filesystem::create_directories(path("data"));
-    std::filesystem::create_directories(path("cfg"));
-    library::save_setting("Ostrel", "Directories", "Data Directory", path("data"));
-    library::save_setting("Ostrel", "Directories", "Configuration Directory", path("cfg"));
-  }
-
   void TearDown() override {
-    w.reset();
-    library::set_command_line_for_test(nullptr);
     platform::set_clock_hook(nullptr);
-    InstrumentFixture::TearDown();
+    MainWindowFixture::TearDown();
   }
 
   // The load handler, with the loop's timer stopped again so that the test
@@ -68,20 +58,6 @@ class MainWindow : public zelm_test::InstrumentFixture {
     for (channel_trace& ch : w->channels) ch.display = ch.plot = true;
   }
 
-  void cycle(int n = 1) {
-    for (int i = 0; i < n; ++i) {
-      w->cycle_busy = true;
-      w->poll_cycle();
-      w->cycle_busy = false;
-    }
-  }
-
-  // A cycle that runs the display step.
-  void display_cycle() {
-    w->loop_state.last_display_ms = -1e9;
-    cycle();
-  }
-
   std::vector<std::string> cycle_wire(int n = 1) {
     line.clear_trace();
     cycle(n);
@@ -95,13 +71,6 @@ class MainWindow : public zelm_test::InstrumentFixture {
 
   void set_setting(const std::string& key, const std::string& value) {
     library::save_setting("Ostrel", "Settings", key, value);
-  }
-  std::vector<std::string> csv_files() {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(path("data")))
-      if (e.path().extension() == ".csv") names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
   }
   // The data rows of a CSV file (the lines that do not begin with "#" or a quote).
   std::vector<std::string> rows(const std::string& file) {
@@ -117,8 +86,6 @@ class MainWindow : public zelm_test::InstrumentFixture {
     return out;
   }
 
-  std::vector<std::string> args_;
-  std::unique_ptr<frm_ostrel> w;
 };
 
 TEST_F(MainWindow, StartUpAndFirstCycleOnTheWire) {

@@ -24,34 +24,9 @@
 #include "platform/file_dialog.h"
 #include "platform/process.h"
 #include "tests/support/instrument_fixture.h"
+#include "tests/support/when_shown.h"
 
 namespace zelm_test {
-
-// Runs `act` on the first visible top-level window of type T once it shows
-// (polled every 10 ms while the modal window's loop runs); gives up after
-// `limit_ms` so that a test never hangs.
-template <class T>
-void when_shown(std::function<void(T*)> act, int limit_ms = 10000) {
-  auto* timer = new QTimer(qApp);
-  auto waited = std::make_shared<int>(0);
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, timer, [timer, act, waited, limit_ms] {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      if (auto* window = dynamic_cast<T*>(top); window && window->isVisible()) {
-        timer->stop();
-        timer->deleteLater();
-        act(window);
-        return;
-      }
-    }
-    if ((*waited += 10) > limit_ms) {
-      timer->stop();
-      timer->deleteLater();
-      ADD_FAILURE() << "the expected window never showed";
-    }
-  });
-  timer->start();
-}
 
 // The "Unable to Edit" style wait boxes without a command: their text is
 // recorded and their OK pressed.
