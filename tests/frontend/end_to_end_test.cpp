@@ -10,6 +10,7 @@
 #include "dialogs/frm_chn.h"
 #include "platform/end_program.h"
 #include "tests/frontend/menus_fixture.h"
+#include "tests/support/child_program.h"
 #include "tests/support/scripted_messages.h"
 
 namespace {
@@ -112,7 +113,6 @@ class Programs : public zelm_test::TempEnv {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("QEL_NO_NEW_VERSION_CHECK", "1");
-    if (!env.contains("ASAN_OPTIONS")) env.insert("ASAN_OPTIONS", "detect_leaks=0");
     return env;
   }
 };
@@ -126,7 +126,7 @@ TEST_F(Programs, OstrelProgramsTheConfigurationBeforePollingAndSaves) {
 
   QProcess sim;
   const std::string trace = path("sim.trace");
-  sim.start(ZELMSIM_PROGRAM, {"--trace", QString::fromStdString(trace)});
+  zelm_test::start_child(sim, ZELMSIM_PROGRAM, {"--trace", QString::fromStdString(trace)});
   ASSERT_TRUE(sim.waitForStarted(5000));
   while (!sim.canReadLine() && sim.waitForReadyRead(5000)) {
   }
@@ -136,8 +136,7 @@ TEST_F(Programs, OstrelProgramsTheConfigurationBeforePollingAndSaves) {
   QProcess ostrel;
   QProcessEnvironment env = environment();
   env.insert("ZELM_COM1", device);
-  ostrel.setProcessEnvironment(env);
-  ostrel.start(OSTREL_PROGRAM, {"-nologo", "--seconds=3", QString::fromStdString(config)});
+  zelm_test::start_child(ostrel, OSTREL_PROGRAM, {"-nologo", "--seconds=3", QString::fromStdString(config)}, env);
   const bool ended = ostrel.waitForFinished(30000);
   if (!ended) ostrel.kill();
   sim.closeWriteChannel();
@@ -178,9 +177,7 @@ TEST_F(EndToEnd, TheListerPrintsTheHandedOverConfiguration) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("ZELM_PRINT_PDF_DIR", QString::fromStdString(pdf_dir));
-    if (!env.contains("ASAN_OPTIONS")) env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    lister.setProcessEnvironment(env);
-    lister.start(CFGLIST_PROGRAM, {"-p", QString::fromStdString(handed)});
+    zelm_test::start_child(lister, CFGLIST_PROGRAM, {"-p", QString::fromStdString(handed)}, env);
     const bool ended = lister.waitForFinished(20000);
     return platform::ProcessResult{ended, "", lister.exitCode()};
   });

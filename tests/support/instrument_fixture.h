@@ -14,6 +14,10 @@
 
 namespace zelm_test {
 
+// The least reply wait, in seconds, for fixtures that are not about
+// time-outs (zlink::set_least_reply_wait).
+inline constexpr double kGenerousReplyWait = 3.0;
+
 class InstrumentFixture : public TempEnv {
  protected:
   void SetUp() override;

@@ -3,6 +3,8 @@
 // records that arrive during an exchange, and each way it ends.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QTimer>
 #include <algorithm>
 #include <cctype>
@@ -145,6 +147,9 @@ TEST_F(Logrec, NothingStoredSendsNoModeAndAnEmptyRunDeletesItsFile) {
 
 TEST_F(Logrec, ExitBeforeTheFirstTickRunsTheWholeExit) {
   options("0", "1", "1");
+  // One record in 1000 s: none arrives before the exit, however slow the
+  // machine, so the exit has no data to convert and shows no box.
+  line.unit('A').set_stream_rate(0.001);
   window_ = std::make_unique<frm_logrec>();
   window_->show_modeless();
   window_->tmr_display->stop();
@@ -186,6 +191,56 @@ TEST_F(Logrec, EraseStartsAfreshAndNothingActsAfterTheExit) {
   window_->btn_setup->click();
   EXPECT_TRUE(sent().empty());
   EXPECT_EQ(zelm_test::read_file(data_ + "/logrec0001.dat"), raw);
+}
+
+// Erase restarts "Chars Read / Sec" from the emptied count: the first rate
+// after it is of what came since, never below zero. The unit streams at the
+// line's limit until a refresh has counted some records, and then nearly
+// stops, so that what comes after the erase is less than the count before.
+TEST_F(Logrec, EraseRestartsTheReadRate) {
+  options("0", "1", "0");
+  line.unit('A').set_stream_rate(sim::line_limit_rate);
+  ScriptedMessages messages;
+  messages.answer("Your data is in the file", 0);
+  window_ = std::make_unique<frm_logrec>();
+  window_->show_modeless();
+  ASSERT_TRUE(window_->is_loaded());
+  window_->tmr_display->stop();
+  frm_logrec& w = *window_;
+  QLabel* const read = w.lb_info[1];
+  QLabel* const rate = w.lb_info[2];
+  enum { counting, erased, refilling } phase = counting;
+  QString rate_after_erase;
+  QElapsedTimer clock;
+  clock.start();
+  QTimer driver;
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    if (clock.elapsed() > 40000) {
+      ADD_FAILURE() << "no refresh in phase " << phase;
+      w.btn_exit->click();
+      driver.stop();
+    } else if (phase == counting && read->text().toLongLong() > 0) {
+      line.unit('A').set_stream_rate(0.001);
+      w.btn_erase->click();
+      read->clear();
+      rate->clear();
+      phase = erased;
+    } else if (phase == erased && !rate->text().isEmpty()) {
+      rate_after_erase = rate->text();
+      line.unit('A').set_stream_rate(100);  // some data for the exit to keep
+      phase = refilling;
+    } else if (phase == refilling && w.chars_saved > 0) {
+      w.btn_exit->click();
+      driver.stop();
+    }
+  });
+  driver.start(10);
+  w.record();
+  EXPECT_EQ(w.exit_status(), 0);
+  bool number = false;
+  const double shown = rate_after_erase.trimmed().toDouble(&number);
+  EXPECT_TRUE(number) << rate_after_erase.toStdString();
+  EXPECT_GE(shown, 0) << "the rate counted from the count before the erase";
 }
 
 TEST_F(Logrec, ADataFolderThatCannotBeWrittenFallsBack) {

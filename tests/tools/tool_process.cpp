@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <sstream>
 
+#include "tests/support/child_program.h"
 #include "tests/support/temp_env.h"
 
 namespace zelm_test {
@@ -15,7 +16,7 @@ SimulatorProcess::SimulatorProcess(const std::string& folder, const std::vector<
     : impl_(new Impl), trace_path_(folder + "/sim.trace"), bytes_path_(folder + "/sim.bytes") {
   QStringList list{"--trace", QString::fromStdString(trace_path_), "--bytes", QString::fromStdString(bytes_path_)};
   for (const std::string& a : args) list << QString::fromStdString(a);
-  impl_->process.start(ZELMSIM_EXE, list);
+  start_child(impl_->process, ZELMSIM_EXE, list);
   if (!impl_->process.waitForStarted(5000)) return;
   while (!impl_->process.canReadLine() && impl_->process.waitForReadyRead(5000)) {
   }
@@ -50,11 +51,10 @@ ToolResult run_tool(const std::string& exe, const std::vector<std::string>& args
   env.insert("XDG_CONFIG_HOME", QString::fromStdString(folder + "/config"));
   env.insert("TMPDIR", QString::fromStdString(folder + "/tmp"));
   env.insert("ZELM_COM1", QString::fromStdString(device));
-  tool.setProcessEnvironment(env);
   tool.setWorkingDirectory(QString::fromStdString(cwd));
   QStringList list;
   for (const std::string& a : args) list << QString::fromStdString(a);
-  tool.start(QString::fromStdString(exe), list);
+  start_child(tool, QString::fromStdString(exe), list, env);
   ToolResult result;
   if (!tool.waitForStarted(5000)) return result;
   if (!tool.waitForFinished(timeout_ms)) {
