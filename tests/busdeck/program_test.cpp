@@ -53,8 +53,9 @@ class Program : public zelm_test::TempEnv {
 
 TEST_F(Program, PollsTheStoredRosterOverTheLine) {
   library::save_setting("Ostrel", "Deck-bus", "ID String", "AB");
-  zelm_test::start_child(sim, ZELMSIM_PROGRAM, {"--unit", "A", "--unit", "B", "--baud", "38400", "--trace",
-                              QString::fromStdString(path("trace.txt"))});
+  zelm_test::start_child(
+      sim, ZELMSIM_PROGRAM,
+      {"--unit", "A", "--unit", "B", "--baud", "38400", "--trace", QString::fromStdString(path("trace.txt"))});
   ASSERT_TRUE(sim.waitForStarted(5000));
   ASSERT_TRUE(sim.waitForReadyRead(5000));
   const QString device = QString::fromLatin1(sim.readLine()).trimmed();

@@ -39,7 +39,6 @@ void GraphFixture::SetUp() {
 
 void GraphFixture::TearDown() {
   w.reset();
-  zlink::set_least_reply_wait(0);
   InstrumentFixture::TearDown();
 }
 

@@ -1,7 +1,7 @@
 // The test harness itself: scripted boxes, the end_program replacement and
 // the per-test time limit.
-#include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -23,10 +23,17 @@ TEST(Clock, MillisecondsRunOnAcrossASleep) {
   const uint32_t slept = platform::timeGetTime() - t0;  // unsigned: right across a wrap too
   EXPECT_GE(slept, 29u);
   EXPECT_LT(slept, 5000u);
-  QElapsedTimer t;
-  t.start();
-  for (int i = 0; i < 100; ++i) platform::Sleep(0);  // yields only
-  EXPECT_LT(t.elapsed(), 1000);
+  // Sleep(0) yields only: on a loaded machine a yield may wait its turn, but
+  // the quickest of a hundred is far below any real sleep.
+  qint64 quickest = -1;
+  for (int i = 0; i < 100; ++i) {
+    QElapsedTimer t;
+    t.start();
+    platform::Sleep(0);
+    const qint64 took = t.nsecsElapsed();
+    if (quickest < 0 || took < quickest) quickest = took;
+  }
+  EXPECT_LT(quickest, 5'000'000) << "nanoseconds";
 }
 
 TEST_F(Media, AStartedProgramIsWaitedForWhileTheWindowSystemIsServed) {

@@ -10,13 +10,10 @@
 #include "link/connection.h"
 #include "link/modelzelm.h"
 #include "sim/instrument.h"
+#include "tests/support/generous_wait.h"
 #include "tests/support/temp_env.h"
 
 namespace zelm_test {
-
-// The least reply wait, in seconds, for fixtures that are not about
-// time-outs (zlink::set_least_reply_wait).
-inline constexpr double kGenerousReplyWait = 3.0;
 
 class InstrumentFixture : public TempEnv {
  protected:

@@ -54,8 +54,7 @@ class Watchdog : public ::testing::EmptyTestEventListener {
         continue;
       }
       const Clock::time_point deadline = deadline_;
-      if (changed_.wait_until(lock, deadline) == std::cv_status::timeout && running_ && deadline_ == deadline &&
-          !quit_)
+      if (changed_.wait_until(lock, deadline) == std::cv_status::timeout && running_ && deadline_ == deadline && !quit_)
         fail();
     }
   }

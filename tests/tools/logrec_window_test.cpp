@@ -56,6 +56,9 @@ class Logrec : public zelm_test::SimLine {
  protected:
   void SetUp() override {
     SimLine::SetUp();
+    // The recorder's replies may come late on a loaded machine; a late "OK"
+    // must not be taken for a record.
+    zlink::set_least_reply_wait(zelm_test::kGenerousReplyWait);
     data_ = path("data");
     std::filesystem::create_directories(data_);
     store::set("Ostrel", "Directories", "Data Directory", data_);
@@ -355,8 +358,8 @@ namespace {
 
 // The built recorder against zelmsim: it sends the stored mode and appends
 // what comes, record by record, to its raw file. The program ends only
-// through its Exit button, which nothing clicks here: it is stopped when
-// the run's time is up.
+// through its Exit button, which nothing clicks here: it is stopped once its
+// raw file holds some records.
 class LogrecProgram : public zelm_test::TempEnv {};
 
 TEST_F(LogrecProgram, RecordsTheStoredModeIntoANewRawFile) {
@@ -367,10 +370,13 @@ TEST_F(LogrecProgram, RecordsTheStoredModeIntoANewRawFile) {
   platform::store::set("Ostrel", "Logrec", "CHN2", "1");
   zelm_test::SimulatorProcess sim(root(), {"--noise", "0", "--baud", "38400"});
   ASSERT_FALSE(sim.device().empty());
-  zelm_test::ToolResult r = zelm_test::run_tool(LOGREC_EXE, {}, root(), sim.device(), root(), 2500);
-  EXPECT_EQ(r.status, -1) << "stopped at the end of its time: " << r.standard_error;
+  const std::string raw_path = data + "/logrec0042.dat";
+  zelm_test::ToolResult r = zelm_test::run_tool_until(LOGREC_EXE, {}, root(), sim.device(), root(),
+                                                      [&] { return zelm_test::read_file(raw_path).size() >= 50; });
+  EXPECT_EQ(r.status, -1) << "stopped once it had recorded: " << r.standard_error;
+  EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(zelm_test::read_file(data + "/logrec0041.dat"), "kept");
-  const std::string raw = zelm_test::read_file(data + "/logrec0042.dat");
+  const std::string raw = zelm_test::read_file(raw_path);
   ASSERT_GE(raw.size(), 50u);
   const std::string whole = raw.substr(0, raw.rfind('\r') + 1);
   for (size_t at = 0; at < whole.size(); at += 5) EXPECT_EQ(whole[at + 4], '\r') << at;  // "RRRR" CR, ch2

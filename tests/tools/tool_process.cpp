@@ -1,5 +1,6 @@
 #include "tests/tools/tool_process.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <sstream>
 
@@ -42,9 +43,12 @@ std::string SimulatorProcess::finish() {
 std::string SimulatorProcess::trace() const { return read_file(trace_path_); }
 std::string SimulatorProcess::received_bytes() const { return read_file(bytes_path_); }
 
-ToolResult run_tool(const std::string& exe, const std::vector<std::string>& args, const std::string& folder,
-                    const std::string& device, const std::string& cwd, int timeout_ms) {
-  QProcess tool;
+namespace {
+
+// Starts the program with its settings, home and temporary folder under
+// `folder` and COM1 on `device`.
+bool start_tool(QProcess& tool, const std::string& exe, const std::vector<std::string>& args, const std::string& folder,
+                const std::string& device, const std::string& cwd) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
   env.insert("HOME", QString::fromStdString(folder + "/home"));
@@ -55,17 +59,54 @@ ToolResult run_tool(const std::string& exe, const std::vector<std::string>& args
   QStringList list;
   for (const std::string& a : args) list << QString::fromStdString(a);
   start_child(tool, QString::fromStdString(exe), list, env);
+  return tool.waitForStarted(5000);
+}
+
+void stop(QProcess& tool) {
+  tool.kill();
+  tool.waitForFinished(5000);
+}
+
+ToolResult ended(QProcess& tool) {
   ToolResult result;
-  if (!tool.waitForStarted(5000)) return result;
-  if (!tool.waitForFinished(timeout_ms)) {
-    result.timed_out = true;
-    tool.kill();
-    tool.waitForFinished(5000);
-    return result;
-  }
   result.status = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
   result.standard_error = tool.readAllStandardError().toStdString();
   return result;
+}
+
+}  // namespace
+
+ToolResult run_tool(const std::string& exe, const std::vector<std::string>& args, const std::string& folder,
+                    const std::string& device, const std::string& cwd, int timeout_ms) {
+  QProcess tool;
+  ToolResult result;
+  if (!start_tool(tool, exe, args, folder, device, cwd)) return result;
+  if (!tool.waitForFinished(timeout_ms)) {
+    result.timed_out = true;
+    stop(tool);
+    return result;
+  }
+  return ended(tool);
+}
+
+ToolResult run_tool_until(const std::string& exe, const std::vector<std::string>& args, const std::string& folder,
+                          const std::string& device, const std::string& cwd, const std::function<bool()>& enough,
+                          int limit_ms) {
+  QProcess tool;
+  ToolResult result;
+  if (!start_tool(tool, exe, args, folder, device, cwd)) return result;
+  QElapsedTimer clock;
+  clock.start();
+  while (!tool.waitForFinished(50)) {
+    const bool done = enough();
+    if (done || clock.elapsed() > limit_ms) {
+      stop(tool);
+      result.timed_out = !done;
+      result.standard_error = tool.readAllStandardError().toStdString();
+      return result;
+    }
+  }
+  return ended(tool);
 }
 
 std::vector<std::string> text_lines(const std::string& text) {
