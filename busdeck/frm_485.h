@@ -9,7 +9,8 @@
 // which runs one cycle at a time from the event loop, so the window's
 // handlers run between two cycles. A cycle never starts inside another (a
 // box shown in a cycle lets timers fire), nor while polling is paused
-// (`able_timer`, whose pauses nest), nor while a modal window is open.
+// (`able_timer`, whose pauses nest), nor while a modal window is open or the
+// channel table is being built.
 
 #include <QLabel>
 #include <QPoint>
@@ -134,6 +135,9 @@ class frm_485 : public library::Form, public roster_source {
   QAction* mn_exit = nullptr;
   QAction* mn_data = nullptr;
 
+  // The poll timer's interval per unit of the roster, in milliseconds.
+  static constexpr int kMsPerUnit = 20;
+
   // How many times the poll loop was started (tests: loops never pile up).
   int loops_started() const { return loops_started_; }
 
@@ -183,6 +187,11 @@ class frm_485 : public library::Form, public roster_source {
   void refresh_efficiency(data_row& row);
 
   bool delete_id_ = false;
+  // A build of the channel table is under way (a box of the link can be up
+  // in its middle): its displays are not all loaded yet, so neither a layout
+  // nor a cycle runs over them. The build lays the window out at its end,
+  // which takes in any resize meanwhile.
+  bool building_ = false;
   int pause_count_ = 0;
   bool loop_running_ = false;
   int loops_started_ = 0;

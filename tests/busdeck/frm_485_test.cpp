@@ -10,6 +10,7 @@
 #include "busdeck/unit_roster.h"
 #include "library/colour.h"
 #include "library/files.h"
+#include "library/layout_kit.h"
 #include "link/connection.h"
 #include "link/modelzelm.h"
 #include "link/szelm.h"
@@ -151,6 +152,43 @@ TEST_F(Deck, AddAndDeleteUnits) {
   EXPECT_EQ(channel_table().size(), 7u);
   EXPECT_EQ(channel_table()[6].channel, "D/C");
   EXPECT_TRUE(polled('D'));
+}
+
+TEST_F(Deck, AResizeDuringABuildIsLaidOutWhenTheBuildEnds) {
+  // B answers the chooser's test but not the build's first query: the
+  // link's failure box comes up in the middle of the build, and the window
+  // is resized while it is up.
+  start_line("AB");
+  store("ID String", "A");
+  auto w = open_window();
+  w->setWindowState(Qt::WindowNoState);
+  ASSERT_TRUE(run_until([&] { return w->windowState() == Qt::WindowNoState; }));
+  line.add_fault(silent('B', "UN1", 3));
+  ScriptedBoxes guard;
+  int boxes = 0;
+  QRect chart_in_box;
+  const QSize smaller = w->size() - QSize(120, 40);
+  platform::set_box_responder([&](const platform::BoxRequest& r) {
+    EXPECT_NE(r.text.find(kTimeOut), std::string::npos) << r.text;
+    ++boxes;
+    const QRect chart = w->pic->geometry();
+    w->resize(smaller);
+    EXPECT_TRUE(run_until([&] { return w->size() == smaller; }));
+    chart_in_box = w->pic->geometry();
+    EXPECT_EQ(chart_in_box, chart);  // nothing is laid out over the rows being built
+    return platform::BoxAnswer{platform::kIgnore, {}};
+  });
+  pick_when_shown("B");
+  w->mn_add_id_click();
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(unit_roster(), "AB");
+  // The layout at the build's end fits the new size: the chart ends one
+  // margin inside the window, one row below B's name.
+  const int margin = library::twips_to_pixels(library::layout_margin());
+  EXPECT_NEAR(w->pic->geometry().right() + 1, w->width() - margin, 2);
+  EXPECT_GT(w->pic->y(), w->lb_name[1]->geometry().bottom());
+  EXPECT_EQ(w->lb_name[1]->text().toStdString(), "B");
+  EXPECT_TRUE(polled('B'));
 }
 
 TEST_F(Deck, AUnitRejoinsWhenItsFaultsAreCleared) {
