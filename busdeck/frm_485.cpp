@@ -270,7 +270,9 @@ void frm_485::next_cycle() {
   lv_graphing_data_flag = true;
   poll_bus_cycle();
   lv_graphing_data_flag = false;
-  if (polling) tmr_cycle_->start(0);
+  // Cycles follow each other at once; an empty roster's send nothing and
+  // would only spin, so they come one unit's interval apart.
+  if (polling) tmr_cycle_->start(unit_roster().empty() ? kMsPerUnit : 0);
 }
 
 }  // namespace busdeck

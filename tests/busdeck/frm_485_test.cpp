@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QEventLoop>
+#include <QTimer>
+#include <ctime>
 #include <QListWidget>
 
 #include "busdeck/channel_table.h"
@@ -40,6 +43,20 @@ void pick_when_shown(const std::string& id) {
 }
 
 std::string text_of(const QLabel* label) { return label->text().toStdString(); }
+
+// Processor time of the calling thread (the window's), in seconds.
+double thread_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Serves the event loop for `ms`, sleeping while nothing is due.
+void serve_events_for(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
 
 class Deck : public zelm_test::BusFixture {
  protected:
@@ -224,6 +241,16 @@ TEST_F(Deck, DeletingTheOnlyUnitWhilePollingLeavesEmptyCycles) {
   EXPECT_TRUE(run_until([&] { return w->sweep_x > x; }));  // the loop goes on
   EXPECT_TRUE(received().empty());
   EXPECT_EQ(w->loops_started(), 1);
+
+  // Its cycles come no faster than one unit's timer interval: over a second
+  // the window's thread uses a few cycles' worth of processor time.
+  const double before = thread_cpu_seconds();
+  serve_events_for(1000);
+  EXPECT_LT(thread_cpu_seconds() - before, 0.2);
+  const double rate = std::stod(text_of(w->lb_hz));
+  EXPECT_GT(rate, 0);  // still cycling
+  EXPECT_LE(rate, 1.2 * 1000 / frm_485::kMsPerUnit) << text_of(w->lb_hz);
+  EXPECT_TRUE(received().empty());
 }
 
 TEST_F(Deck, PointsAndEfficiencyToggles) {
