@@ -156,6 +156,8 @@ class frm_485 : public library::Form, public roster_source {
 
   // Saving.
   std::string column_line() const;
+  void open_data_file();
+  void start_next_file_on_new_columns();
   bool row_due(double t);
 
   // Keys and mouse of the function buttons and the labels.
@@ -205,6 +207,8 @@ class frm_485 : public library::Form, public roster_source {
   std::vector<int32_t> lamp_colours_;
 
   double next_row_ms_ = 0;       // real-time rows: the next row's time
+  std::string file_roster_;      // the open file's roster and column line
+  std::string file_columns_;
   size_t cal_signal_ = 0;        // button whose signal is applied
   bool cal_busy_ = false;        // a press or release is sending
   bool release_pending_ = false; // a release waits for the press or cycle

@@ -109,6 +109,7 @@ void frm_485::build_channel_table() {
   arrange_controls();
   tmr_data->setInterval(static_cast<int16_t>(kMsPerUnit * n));
   store_unit_roster();
+  start_next_file_on_new_columns();
 }
 
 void frm_485::build_channel_row(size_t r, const std::string& id, int c) {

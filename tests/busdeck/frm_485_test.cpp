@@ -33,15 +33,6 @@ using zelm_test::when_shown;
 
 constexpr const char* kTimeOut = "Time-Out Error";
 
-// Picks the entry `id` in the chooser once it is shown.
-void pick_when_shown(const std::string& id) {
-  when_shown<frm_id>([id](frm_id* chooser) {
-    auto items = chooser->ls_id->findItems(QString::fromStdString(id), Qt::MatchExactly);
-    ASSERT_EQ(items.size(), 1) << id;
-    chooser->ls_id_click(chooser->ls_id->row(items[0]));
-  });
-}
-
 std::string text_of(const QLabel* label) { return label->text().toStdString(); }
 
 // Processor time of the calling thread (the window's), in seconds.
