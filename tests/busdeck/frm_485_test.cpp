@@ -339,12 +339,16 @@ TEST_F(Deck, StoredSettingsAreReadAtTheBuild) {
   EXPECT_EQ(library::back_colour(w->lb_data[0]), QColor(0, 128, 128));
   EXPECT_EQ(t[1].upper, 6);
   EXPECT_EQ(t[2].colour_index, 0);
+  EXPECT_EQ(t[2].upper, 1);  // the ignored text leaves a new row's limits apart
   EXPECT_EQ(library::back_colour(w->lb_data[2]), library::button_face_colour());
   EXPECT_EQ(t[3].colour_index, 0);
   EXPECT_EQ(stored("B-CHANNEL-2"), "0,0,0,True,0");  // first-start defaults are stored
   EXPECT_EQ(t[4].upper, 1);
-  // The bad efficiency text: the row keeps its values and its text replaces the bad one.
-  EXPECT_EQ(stored("EFF-CHANNEL-B/A"), "0,0,0,True,1");
+  // The bad efficiency text: the row keeps its values, with its limits
+  // apart, and its text replaces the bad one.
+  EXPECT_EQ(t[6].lower, 0);
+  EXPECT_EQ(t[6].upper, 1);
+  EXPECT_EQ(stored("EFF-CHANNEL-B/A"), "0,0,1,True,1");
   EXPECT_TRUE(polled('B'));
 }
 
