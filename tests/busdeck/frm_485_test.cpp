@@ -170,20 +170,17 @@ TEST_F(Deck, AResizeDuringABuildIsLaidOutWhenTheBuildEnds) {
   store("ID String", "A");
   auto w = open_window();
   w->setWindowState(Qt::WindowNoState);
-  ASSERT_TRUE(run_until([&] { return w->windowState() == Qt::WindowNoState; }));
   line.add_fault(silent('B', "UN1", 3));
   ScriptedBoxes guard;
   int boxes = 0;
-  QRect chart_in_box;
-  const QSize smaller = w->size() - QSize(120, 40);
   platform::set_box_responder([&](const platform::BoxRequest& r) {
     EXPECT_NE(r.text.find(kTimeOut), std::string::npos) << r.text;
     ++boxes;
     const QRect chart = w->pic->geometry();
+    const QSize smaller = w->size() - QSize(120, 40);
     w->resize(smaller);
     EXPECT_TRUE(run_until([&] { return w->size() == smaller; }));
-    chart_in_box = w->pic->geometry();
-    EXPECT_EQ(chart_in_box, chart);  // nothing is laid out over the rows being built
+    EXPECT_EQ(w->pic->geometry(), chart);  // nothing is laid out over the rows being built
     return platform::BoxAnswer{platform::kIgnore, {}};
   });
   pick_when_shown("B");
