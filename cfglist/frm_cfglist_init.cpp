@@ -13,7 +13,7 @@
 #include "library/layout_kit.h"
 #include "library/program_info.h"
 #include "library/settings.h"
-#include "platform/printing.h"
+#include "platform/boxes.h"
 
 namespace cfglist {
 
@@ -283,7 +283,7 @@ bool frm_cfglist_init::show_io_sheet() {
 bool frm_cfglist_init::print_configuration() {
   const int bar = library::client_top(this);
   const bool sheet_printed =
-      platform::print_widget(*this, print_job_name(), QRect(0, bar, QWidget::width(), QWidget::height() - bar));
+      print_sheet(*this, print_job_name(), QRect(0, bar, QWidget::width(), QWidget::height() - bar), print_mode_);
   if (no_logic_io()) return sheet_printed;
   set_printing_io_sheet(true);
   const bool io_printed = show_io_sheet();
@@ -298,12 +298,16 @@ void frm_cfglist_init::tmr_timer_Timer() {
     load_config_file(line);
     return;
   }
+  // Printing needs nobody at the screen: every box of the run (a value that
+  // is not hex ends the program after its box) goes to standard error.
   print_mode_ = true;
+  platform::set_unattended(true);
   load_config_file(line.substr(std::string(kPrintSwitch).size()));
   QCoreApplication::processEvents();
   const bool printed = print_configuration();
   QCoreApplication::processEvents();
   unload();
+  platform::set_unattended(false);
   end_lister(printed && !read_failed_ ? 0 : 1);
 }
 
