@@ -301,13 +301,13 @@ void frm_cfglist_init::tmr_timer_Timer() {
   // Printing needs nobody at the screen: every box of the run (a value that
   // is not hex ends the program after its box) goes to standard error.
   print_mode_ = true;
-  platform::set_unattended(true);
+  platform::set_attendance(platform::Attendance::unattended);
   load_config_file(line.substr(std::string(kPrintSwitch).size()));
   QCoreApplication::processEvents();
   const bool printed = print_configuration();
   QCoreApplication::processEvents();
   unload();
-  platform::set_unattended(false);
+  platform::set_attendance(platform::Attendance::by_platform);
   end_lister(printed && !read_failed_ ? 0 : 1);
 }
 

@@ -18,7 +18,7 @@ std::function<void()>& beep_hook() {
   static std::function<void()> h;
   return h;
 }
-bool g_unattended = false;
+Attendance g_attendance = Attendance::by_platform;
 
 QMessageBox::StandardButtons buttons_of(int set) {
   switch (set) {
@@ -56,10 +56,10 @@ QMessageBox::Icon icon_of(int style) {
 
 int box_buttons(int style) { return style & 0x0F; }
 
-void set_unattended(bool on) { g_unattended = on; }
+void set_attendance(Attendance attendance) { g_attendance = attendance; }
 
 bool unattended() {
-  if (g_unattended) return true;
+  if (g_attendance != Attendance::by_platform) return g_attendance == Attendance::unattended;
   if (responder()) return false;  // the responder answers for the user
   const QString name = QGuiApplication::platformName();
   return name == QLatin1String("offscreen") || name == QLatin1String("minimal");

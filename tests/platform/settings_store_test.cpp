@@ -67,6 +67,7 @@ TEST_F(Store, DeleteValueSectionAndMissingReads) {
 // A section without values is kept by every write; only its own deletion
 // removes one.
 TEST_F(Store, EmptySectionsStayWhenAnotherSectionIsDeleted) {
+  std::filesystem::create_directories(store::folder());
   zelm_test::write_file(store::file_of("App"), "[Info]\n[Other]\nk=v\n[Keep]\nx=1\n");
   ASSERT_TRUE(store::delete_section("App", "Other"));
   ASSERT_TRUE(store::set("App", "Keep", "y", "2"));
