@@ -298,11 +298,13 @@ void frm_cfglist_init::tmr_timer_Timer() {
     load_config_file(line);
     return;
   }
-  // Printing needs nobody at the screen: every box of the run (a value that
-  // is not hex ends the program after its box) goes to standard error.
+  // "-p " alone asks for the file, of somebody at the screen. Printing a
+  // named file needs nobody: every box of the run goes to standard error
+  // (a value that is not hex ends the program after its box).
   print_mode_ = true;
-  platform::set_attendance(platform::Attendance::unattended);
-  load_config_file(line.substr(std::string(kPrintSwitch).size()));
+  const std::string path = line.substr(std::string(kPrintSwitch).size());
+  if (!path.empty()) platform::set_attendance(platform::Attendance::unattended);
+  load_config_file(path);
   QCoreApplication::processEvents();
   const bool printed = print_configuration();
   QCoreApplication::processEvents();

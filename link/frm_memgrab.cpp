@@ -117,8 +117,7 @@ int frm_memgrab::dump_memory_range(const std::string& file_name, int32_t first, 
       ++lines;
       platform::do_events();  // where a press of Cancel takes effect
     } else {
-      platform::message_box("Error in dump -- len(reply) = " + std::to_string(reply.size()), platform::kIconExclamation,
-                            "");
+      platform::report_failure("Error in dump -- len(reply) = " + std::to_string(reply.size()));
       current_address_ = last + 1;
     }
   }

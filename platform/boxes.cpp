@@ -85,9 +85,9 @@ void print_error(const std::string& text) {
   std::cerr << lines << std::endl;
 }
 
-void report_failure(const std::string& text, const std::string& title) {
+void report_failure(const std::string& text, int icon, const std::string& title) {
   print_error(text);
-  if (!unattended()) message_box(text, kOkOnly | kIconExclamation, title);
+  if (!unattended()) message_box(text, kOkOnly | icon, title);
 }
 
 int message_box(const std::string& text, int style, const std::string& title) {

@@ -72,7 +72,7 @@ int give_up_result(int style);
 // A failure text on standard error: each CR LF, lone CR or LF one line end.
 void print_error(const std::string& text);
 // A failure the user is told of: its text on standard error, and an OK box
-// with the exclamation icon for somebody at the screen.
-void report_failure(const std::string& text, const std::string& title = "");
+// with the icon for somebody at the screen.
+void report_failure(const std::string& text, int icon = kIconExclamation, const std::string& title = "");
 
 }  // namespace platform

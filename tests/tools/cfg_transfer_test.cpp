@@ -260,19 +260,25 @@ TEST_F(CfgTransfer, BuiltProgramsEndEachFailureWithOneAndItsText) {
     std::vector<std::string> sim_args;
     int status;
     std::string error;
+    bool no_port = false;  // COM1 leads nowhere
   } cases[] = {
       {"a silent key", CFGPULL_EXE, path("earlier.zelm"), {"--fault", "silent,key=FS2"}, 1,
        "Model Zelm Error: Time-Out Error: Message: \"AFS2\""},
       {"a refused line", CFGPUSH_EXE, file, {"--fault", "error,key=HL1"}, 1,
        "Model Zelm Error: Zelm Error:\"!E\" in response to \"AHL19000\""},
       {"no file named", CFGPULL_EXE, "", {}, 2, ""},
+      {"no instrument", CFGPULL_EXE, path("earlier.zelm"), {}, 1,
+       "Error opening COM1:Invalid port number\n\nChange the Port number to a valid COM port number\n"
+       "No Model Zelm series instrument reached on COM1",
+       true},
   };
   for (const Case& c : cases) {
     zelm_test::SimulatorProcess sim(root(), c.sim_args);
     ASSERT_FALSE(sim.device().empty());
     std::vector<std::string> args;
     if (!c.file.empty()) args.push_back(c.file);
-    zelm_test::ToolResult r = zelm_test::run_tool(c.exe, args, root(), sim.device(), root());
+    const std::string device = c.no_port ? path("no-such-device") : sim.device();
+    zelm_test::ToolResult r = zelm_test::run_tool(c.exe, args, root(), device, root());
     EXPECT_FALSE(r.timed_out) << c.what;
     EXPECT_EQ(r.status, c.status) << c.what << ": " << r.standard_error;
     EXPECT_NE(r.standard_error.find(c.error), std::string::npos) << c.what << ": " << r.standard_error;
