@@ -259,9 +259,9 @@ void second_press_of_double_click(QWidget* button) {
 TEST_F(Stepper, OneGestureSendsItsLevelOnce) {
   ScriptedMessages notes;
   expect_notes(notes);
-  // A slow line, so that the reply held back a second is still awaited.
+  // A slow line, so that the reply held back three seconds is still awaited.
   ASSERT_TRUE(zlink::set_baud("1200"));
-  line.add_fault(sim::Fault(sim::FaultKind::delay).for_unit('A').for_key("CC3A-5").with_ms(1000));
+  line.add_fault(sim::Fault(sim::FaultKind::delay).for_unit('A').for_key("CC3A-5").with_ms(3000));
   auto count = [this](const std::string& command) {
     const std::vector<std::string> sent = received();
     return std::count(sent.begin(), sent.end(), command);
