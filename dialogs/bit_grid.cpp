@@ -69,13 +69,19 @@ void BitGrid::lay_out(const GridPlan& plan, int rows_in_use) {
   }
   bottom_ = numbers_top + kNumberHeight;
   right_ = 0;
+  double free_from = 0;  // right of the heading before, and a margin
   for (size_t h = 0; h < plan.headings.size(); ++h) {
     const GridHeading& g = plan.headings[h];
     if (h >= headings.size()) headings.push_back(new QLabel(parent_));
     headings[h]->setText(g.text);
-    const double left = column_left(plan, g.column) - g.shift;
-    library::set_bounds(headings[h], plan.first_top - kHeadingHeight, left, kHeadingHeight, g.width);
-    right_ = std::max(right_, left + g.width);
+    // Over its first column (or shifted left as planned), as wide as its
+    // text (at most as planned), never over the heading before.
+    const double left = std::max(column_left(plan, g.column) - g.shift, free_from);
+    const double width =
+        std::min(g.width, library::text_width(headings[h]->font(), g.text) + library::pixels_to_twips(1));
+    library::set_bounds(headings[h], plan.first_top - kHeadingHeight, left, kHeadingHeight, width);
+    free_from = library::left(headings[h]) + library::width(headings[h]) + plan.button_gap;
+    right_ = std::max(right_, left + width);
   }
 }
 

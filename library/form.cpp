@@ -117,6 +117,11 @@ void Form::press(QAbstractButton* button) {
   button->click();
 }
 
+void Form::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::WindowTitleChange && loaded_) widen_to_caption(this);
+  QWidget::changeEvent(e);
+}
+
 void Form::keyPressEvent(QKeyEvent* e) {
   if (e->modifiers() & ~(Qt::KeypadModifier)) return QWidget::keyPressEvent(e);
   switch (e->key()) {

@@ -1,5 +1,7 @@
 #include "library/frm_wait.h"
 
+#include <algorithm>
+
 #include "library/colour.h"
 #include "library/layout_kit.h"
 #include "library/wait.h"
@@ -40,6 +42,10 @@ void frm_wait::form_load() {
   double m = layout_margin();
   set_bounds(lb_prompt, m, m, text_height(this, wait_prompt()), text_width(this, wait_prompt()));
   lb_prompt->setText(QString::fromLatin1(wait_prompt()));
+  // Whole pixels: never narrower or lower than the label draws its text.
+  const QSize drawn = lb_prompt->sizeHint();
+  set_width(lb_prompt, std::max(library::width(lb_prompt), pixels_to_twips(drawn.width())));
+  set_height(lb_prompt, std::max(library::height(lb_prompt), pixels_to_twips(drawn.height())));
   set_width(this, (library::width(this) - scale_width(this)) + library::width(lb_prompt) + 2 * m);
   set_height(this, (library::height(this) - scale_height(this)) + library::height(lb_prompt) + library::height(btn_ok) +
                        3 * m);
