@@ -81,7 +81,7 @@ void BitGrid::lay_out(const GridPlan& plan, int rows_in_use) {
         std::min(g.width, library::text_width(headings[h]->font(), g.text) + library::pixels_to_twips(1));
     library::set_bounds(headings[h], plan.first_top - kHeadingHeight, left, kHeadingHeight, width);
     free_from = library::left(headings[h]) + library::width(headings[h]) + plan.button_gap;
-    right_ = std::max(right_, left + width);
+    right_ = std::max(right_, left + g.width);  // the frames keep the planned room
   }
 }
 

@@ -157,9 +157,14 @@ std::string verdict(const char* what, const std::vector<std::string>& faults) {
 
 Fit check_fit(const QWidget* window, std::string (*name_of)(const QWidget*)) {
   Fit fit;
+  // Menus, tool tips, splash screens and frameless windows have no title bar.
+  const Qt::WindowType type = window->windowType();
+  const bool titled = type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen &&
+                      !(window->windowFlags() & Qt::FramelessWindowHint);
   const int needed = library::twips_to_pixels(library::caption_width(window));
   const int outer = window->frameGeometry().width();
-  if (outer < needed) fit.caption.push_back("needs " + std::to_string(needed) + " px, has " + std::to_string(outer));
+  if (titled && outer < needed)
+    fit.caption.push_back("needs " + std::to_string(needed) + " px, has " + std::to_string(outer));
   const int client_top = library::client_top(window);
   const QRect client(0, client_top, window->width(), window->height() - client_top);
   check_controls(window, window, client, name_of, fit);

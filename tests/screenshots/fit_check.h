@@ -4,7 +4,7 @@
 //   fits: caption yes|no, texts yes|no, inside yes|no
 // - caption: the window is at least as wide as its title needs
 //   (`library::caption_width`: the title in a bold title font, its icon and
-//   its frame buttons);
+//   its frame buttons), where it has a title bar (a menu has none);
 // - texts: no visible control's text is wider or taller than the room the
 //   control's style leaves for it, and lists show whole rows;
 // - inside: every visible control lies within the client area.
