@@ -38,7 +38,9 @@ void frm_wait::form_load() {
   connect(btn_ok, &QPushButton::clicked, this, [this] { btn_ok_Click(); });
   btn_ok->setVisible(!has_command);
 
-  // The window follows the prompt's size alone (the margin in force is not reset here).
+  // The window follows the prompt's size (the margin in force is not reset
+  // here), and is at least as wide as its caption needs.
+  setWindowTitle(QString::fromLatin1(wait_caption()));
   double m = layout_margin();
   set_bounds(lb_prompt, m, m, text_height(this, wait_prompt()), text_width(this, wait_prompt()));
   lb_prompt->setText(QString::fromLatin1(wait_prompt()));
@@ -56,7 +58,6 @@ void frm_wait::form_load() {
   pie_radius_ = static_cast<float>(library::height(btn_ok) / 2);
   pie_x_ = static_cast<float>(scale_width(this) / 2);
   pie_y_ = static_cast<float>(scale_height(this) - pie_radius_ - m);
-  setWindowTitle(QString::fromLatin1(wait_caption()));
   pie_angle_ = kTurn;
   centre_on_screen(this);
   if (has_command) {

@@ -45,8 +45,10 @@ QRect screen_rect() {
 }
 
 // The outer width a window's caption needs, in pixels, never beyond the
-// screen (a longer caption is cut by the title bar whatever the width).
+// screen (a longer caption is cut by the title bar whatever the width); none
+// for a window without a caption.
 int caption_pixels(const QWidget* w) {
+  if (w->windowTitle().isEmpty()) return 0;
   return std::min(twips_to_pixels(caption_width(w)), screen_rect().width());
 }
 

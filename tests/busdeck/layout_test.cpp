@@ -82,8 +82,14 @@ TEST(Layout, RowsTitlesAndChart) {
       const double top = u == 0 ? 375 : row_bottom(out.rows[u - 1]) + 60;  // one gap below the row above
       EXPECT_DOUBLE_EQ(row_top(r), top);
       EXPECT_DOUBLE_EQ(row_bottom(r), top + 375);
-      // Each box in the middle of the row.
-      for (const auto& x : row_rects(r)) EXPECT_NEAR(x.top + x.height / 2, top + 375.0 / 2, 1e-9);
+      // Each box in the middle of the row, and each channel's lamp column.
+      const double middle = top + 375.0 / 2;
+      std::vector<busdeck::twips_rect> boxes{r.name, r.eff, r.eff_units};
+      for (const auto* rects : {&r.data, &r.units}) boxes.insert(boxes.end(), rects->begin(), rects->end());
+      boxes.insert(boxes.end(), r.io.begin(), r.io.end());
+      for (const auto& x : boxes) EXPECT_NEAR(x.top + x.height / 2, middle, 1e-9);
+      for (size_t ch = 0; ch < 3; ++ch)  // each channel's lamp column
+        EXPECT_NEAR((r.lamps[3 * ch].top + r.lamps[3 * ch + 2].bottom()) / 2, middle, 1e-9);
     }
     if (c.units > 0) {
       EXPECT_DOUBLE_EQ(out.chart.top, row_bottom(out.rows.back()) + 60);
@@ -182,7 +188,7 @@ TEST_F(WindowLayout, TickMarksStayThroughRepaints) {
   QCoreApplication::processEvents();
   EXPECT_EQ(w->grab().toImage().pixelColor(x, w->pic->y()), QColor(Qt::black));
   // The rows follow the layout: B's name one row below A's.
-  EXPECT_EQ(w->lb_name[1]->y() - w->lb_name[0]->y(), library::twips_to_pixels(255 + 60));
+  EXPECT_EQ(w->lb_name[1]->y() - w->lb_name[0]->y(), library::twips_to_pixels(375 + 60));
   EXPECT_EQ(w->lb_name[1]->text().toStdString(), "B");
   w->able_timer(true);
 }

@@ -309,6 +309,8 @@ TEST_F(PexoLoad, LayoutFollowsTheModule) {
 // stacks them again.
 TEST_F(PexoLoad, RowsShownStackWithoutGaps) {
   channel_1("RONT", "05050000");  // mV/V, positive only: full scale and plus only
+  ScriptedMessages messages;
+  messages.answer("Channel not calibrated.", 0);  // leaving after the type change: restore
   frm_pexo w;
   run(w, [&] {
     ASSERT_FALSE(w.txt_value[2]->isVisible());

@@ -89,7 +89,7 @@ TEST(SizeBeforePlace, ListHeightWithinRoundsDownToWholeRows) {
   for (double room : {one - 1, one, one + row - 1, one + row, one + 4.5 * row}) {
     SCOPED_TRACE(room);
     const double h = list_height_within(list, room);
-    EXPECT_LE(h, std::max(room, one));
+    EXPECT_LE(h, std::max(room, one) + twips_per_pixel() / 2);  // whole pixels
     EXPECT_GT(h + row, room);
     EXPECT_EQ(twips_to_pixels(h - one) % twips_to_pixels(row), 0);
   }

@@ -1,6 +1,8 @@
 // The multi-unit front end's windows: the main window polling three units
 // and one unit (its channel table checked on the pictured rectangles), and
 // the unit ID chooser for adding and for deleting.
+#include <gtest/gtest.h>
+
 #include <QEventLoop>
 #include <QLabel>
 #include <QRect>
