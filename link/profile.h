@@ -25,4 +25,10 @@ void set_link_profile(LinkProfile profile);
 LinkProfile link_profile();
 const ProfileTraits& profile();
 
+// Raises every exchange's least reply wait to `seconds` (0, the default:
+// the profile's own floor). The test fixtures that are not about time-outs
+// set a generous one, so that a slow answer on a loaded machine is still an
+// answer; a unit that does answer is never kept waiting any longer.
+void set_least_reply_wait(double seconds);
+
 }  // namespace zlink

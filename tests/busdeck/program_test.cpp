@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "library/settings.h"
+#include "tests/support/child_program.h"
 #include "tests/support/temp_env.h"
 
 namespace {
@@ -52,8 +53,9 @@ class Program : public zelm_test::TempEnv {
 
 TEST_F(Program, PollsTheStoredRosterOverTheLine) {
   library::save_setting("Ostrel", "Deck-bus", "ID String", "AB");
-  sim.start(ZELMSIM_PROGRAM, {"--unit", "A", "--unit", "B", "--baud", "38400", "--trace",
-                              QString::fromStdString(path("trace.txt"))});
+  zelm_test::start_child(
+      sim, ZELMSIM_PROGRAM,
+      {"--unit", "A", "--unit", "B", "--baud", "38400", "--trace", QString::fromStdString(path("trace.txt"))});
   ASSERT_TRUE(sim.waitForStarted(5000));
   ASSERT_TRUE(sim.waitForReadyRead(5000));
   const QString device = QString::fromLatin1(sim.readLine()).trimmed();
@@ -62,8 +64,7 @@ TEST_F(Program, PollsTheStoredRosterOverTheLine) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("ZELM_COM1", device);
   env.insert("QT_QPA_PLATFORM", "offscreen");
-  deck.setProcessEnvironment(env);
-  deck.start(BUSDECK_PROGRAM, {"-nologo"});
+  zelm_test::start_child(deck, BUSDECK_PROGRAM, {"-nologo"}, env);
   ASSERT_TRUE(deck.waitForStarted(5000));
 
   QElapsedTimer clock;

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "tests/cfglist/sheet_fixture.h"
+#include "tests/support/child_program.h"
 
 namespace {
 
@@ -23,13 +24,10 @@ class ListerProgram : public cfglist_test::Download {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    // Leak reports would be about Qt's and the font library's own lifetime allocations.
-    if (!env.contains("ASAN_OPTIONS")) env.insert("ASAN_OPTIONS", "detect_leaks=0");
     env.insert("ZELM_PRINT_PDF_DIR", QString::fromStdString(pdf_dir));
     env.insert("HOME", QString::fromStdString(path("home")));
     env.insert("XDG_CONFIG_HOME", QString::fromStdString(path("lister-config")));
-    p.setProcessEnvironment(env);
-    p.start(ZELM_CFGLIST_PROGRAM, args);
+    zelm_test::start_child(p, ZELM_CFGLIST_PROGRAM, args, env);
     Outcome r;
     r.ended = p.waitForFinished(time_limit_ms);
     if (!r.ended) {

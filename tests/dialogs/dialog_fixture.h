@@ -26,6 +26,9 @@ class DialogFixture : public InstrumentFixture {
  protected:
   void SetUp() override {
     InstrumentFixture::SetUp();
+    // A slow answer on a loaded machine is an answer: the failing writes
+    // here come from faults that never answer.
+    zlink::set_least_reply_wait(kGenerousReplyWait);
     connect();
     reset_shared();
   }

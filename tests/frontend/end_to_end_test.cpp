@@ -10,6 +10,7 @@
 #include "dialogs/frm_chn.h"
 #include "platform/end_program.h"
 #include "tests/frontend/menus_fixture.h"
+#include "tests/support/child_program.h"
 #include "tests/support/scripted_messages.h"
 
 namespace {
@@ -18,12 +19,25 @@ using Wire = std::vector<std::string>;
 using zelm_test::read_file;
 using zelm_test::when_shown;
 
-// Runs `steps` one after the other inside the running loop, `gap_ms` apart.
-void run_steps(std::shared_ptr<std::vector<std::function<void()>>> steps, size_t i, int gap_ms) {
+// A step of a scripted run: it acts once `ready` holds (nullptr: at once).
+struct Step {
+  std::function<bool()> ready;
+  std::function<void()> act;
+};
+
+// Runs the steps in order from the event loop, each as soon as it is ready
+// (checked every 20 ms) or, should it never be, after 20 s, so that the
+// machine's speed decides nothing.
+void run_steps(std::shared_ptr<std::vector<Step>> steps, size_t i, int waited_ms = 0) {
   if (i >= steps->size()) return;
-  QTimer::singleShot(gap_ms, qApp, [steps, i, gap_ms] {
-    (*steps)[i]();
-    run_steps(steps, i + 1, gap_ms);
+  QTimer::singleShot(20, qApp, [steps, i, waited_ms] {
+    const Step& step = (*steps)[i];
+    if (step.ready && !step.ready() && waited_ms < 20000) {
+      run_steps(steps, i, waited_ms + 20);
+      return;
+    }
+    step.act();
+    run_steps(steps, i + 1);
   });
 }
 
@@ -49,34 +63,38 @@ TEST_F(EndToEnd, TheRunningWindowRecordsEditsTransfersAndShutsDown) {
   std::string recording;
   Wire edit_wire, download_wire, upload_wire;
   size_t polls_before_edit = 0, polls_after_edit = 0;
-  auto steps = std::make_shared<std::vector<std::function<void()>>>();
+  auto steps = std::make_shared<std::vector<Step>>();
+  const auto polls = [&] { return count_of(received(), "AEC0"); };
   *steps = {
-      [&] {
-        polls_before_edit = count_of(received(), "AEC0");
-        w->btn_save->click();  // a continuous recording starts
-        recording = w->csv_path;
-      },
-      [&] { w->btn_save->click(); },  // and stops
-      [&] {
-        line.clear_trace();
-        when_shown<dialogs::frm_chn>([](dialogs::frm_chn* d) { d->btn_exit->click(); });
-        w->mn_edit[0]->trigger();  // "CH1 Settings..."
-        edit_wire = received();
-        line.clear_trace();
-      },
-      [&] {
-        polls_after_edit = count_of(received(), "AEC0");
-        line.clear_trace();
-        w->mn_file[2]->trigger();  // "Save As"
-        download_wire = received();
-        line.unit('A').set_param("HL1", "4321");
-        line.clear_trace();
-        w->mn_file[0]->trigger();  // "&Open"
-        upload_wire = received();
-      },
-      [&] { w->quit_requested = true; },
+      {[&] { return polls() > 3; },
+       [&] {
+         polls_before_edit = polls();
+         w->btn_save->click();  // a continuous recording starts
+         recording = w->csv_path;
+       }},
+      {[&] { return data_rows(recording) > 0; }, [&] { w->btn_save->click(); }},  // and stops
+      {nullptr,
+       [&] {
+         line.clear_trace();
+         when_shown<dialogs::frm_chn>([](dialogs::frm_chn* d) { d->btn_exit->click(); });
+         w->mn_edit[0]->trigger();  // "CH1 Settings..."
+         edit_wire = received();
+         line.clear_trace();
+       }},
+      {[&] { return polls() > 0; },
+       [&] {
+         polls_after_edit = polls();
+         line.clear_trace();
+         w->mn_file[2]->trigger();  // "Save As"
+         download_wire = received();
+         line.unit('A').set_param("HL1", "4321");
+         line.clear_trace();
+         w->mn_file[0]->trigger();  // "&Open"
+         upload_wire = received();
+       }},
+      {nullptr, [&] { w->quit_requested = true; }},
   };
-  run_steps(steps, 0, 300);
+  run_steps(steps, 0);
   w->acquisition_loop();
 
   EXPECT_GT(polls_before_edit, 3u);
@@ -112,7 +130,6 @@ class Programs : public zelm_test::TempEnv {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("QEL_NO_NEW_VERSION_CHECK", "1");
-    if (!env.contains("ASAN_OPTIONS")) env.insert("ASAN_OPTIONS", "detect_leaks=0");
     return env;
   }
 };
@@ -126,7 +143,7 @@ TEST_F(Programs, OstrelProgramsTheConfigurationBeforePollingAndSaves) {
 
   QProcess sim;
   const std::string trace = path("sim.trace");
-  sim.start(ZELMSIM_PROGRAM, {"--trace", QString::fromStdString(trace)});
+  zelm_test::start_child(sim, ZELMSIM_PROGRAM, {"--trace", QString::fromStdString(trace)});
   ASSERT_TRUE(sim.waitForStarted(5000));
   while (!sim.canReadLine() && sim.waitForReadyRead(5000)) {
   }
@@ -136,8 +153,7 @@ TEST_F(Programs, OstrelProgramsTheConfigurationBeforePollingAndSaves) {
   QProcess ostrel;
   QProcessEnvironment env = environment();
   env.insert("ZELM_COM1", device);
-  ostrel.setProcessEnvironment(env);
-  ostrel.start(OSTREL_PROGRAM, {"-nologo", "--seconds=3", QString::fromStdString(config)});
+  zelm_test::start_child(ostrel, OSTREL_PROGRAM, {"-nologo", "--seconds=3", QString::fromStdString(config)}, env);
   const bool ended = ostrel.waitForFinished(30000);
   if (!ended) ostrel.kill();
   sim.closeWriteChannel();
@@ -178,9 +194,7 @@ TEST_F(EndToEnd, TheListerPrintsTheHandedOverConfiguration) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("ZELM_PRINT_PDF_DIR", QString::fromStdString(pdf_dir));
-    if (!env.contains("ASAN_OPTIONS")) env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    lister.setProcessEnvironment(env);
-    lister.start(CFGLIST_PROGRAM, {"-p", QString::fromStdString(handed)});
+    zelm_test::start_child(lister, CFGLIST_PROGRAM, {"-p", QString::fromStdString(handed)}, env);
     const bool ended = lister.waitForFinished(20000);
     return platform::ProcessResult{ended, "", lister.exitCode()};
   });

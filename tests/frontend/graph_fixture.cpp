@@ -4,6 +4,7 @@
 
 #include "library/colour.h"
 #include "library/files.h"
+#include "link/profile.h"
 
 namespace zelm_test {
 
@@ -12,6 +13,9 @@ const QColor GraphFixture::kBack(255, 255, 255);
 
 void GraphFixture::SetUp() {
   InstrumentFixture::SetUp();
+  // No graph test is about time-outs: a slow answer on a loaded machine
+  // must not become a time-out box.
+  zlink::set_least_reply_wait(kGenerousReplyWait);
   connect();
   w = std::make_unique<ostrel::frm_ostrel>();
   w->build_channel_displays();

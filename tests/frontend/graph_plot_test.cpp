@@ -68,12 +68,14 @@ TEST_F(GraphPlotTest, TheSweepRestartsPastTheRightEdgeOfTenSeconds) {
 }
 
 TEST_F(GraphPlotTest, LargeCountersKeepTheirExactEdges) {
-  // Above 2^24 a 32-bit float would round the left edge above the counter.
-  const int32_t big = (1 << 24) + 1;
+  // Above 2^24 a 32-bit float rounds: 2^24 + 3 up to 2^24 + 4, which would
+  // stand the left edge right of the counter. The edges are compared as
+  // whole counts, so that a float edge cannot pass by being rounded alike.
+  const int32_t big = (1 << 24) + 3;
   sample(big);
-  EXPECT_EQ(state().left_edge, big);
+  EXPECT_EQ(static_cast<int64_t>(state().left_edge), int64_t{big});
   sample(big + 1);
-  EXPECT_EQ(state().left_edge, big);
+  EXPECT_EQ(static_cast<int64_t>(state().left_edge), int64_t{big});
   EXPECT_EQ(w->points_plotted, 2);
 }
 

@@ -3,6 +3,7 @@
 // the simulator, each window driven from a timer as a user would.
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QMenu>
 
 #include "dialogs/frm_anachn.h"
@@ -61,9 +62,13 @@ TEST_F(LinkMenus, DifferentIdTalksToTheChosenUnitFromThenOn) {
 
 TEST_F(LinkMenus, KeyboardSendsItsKeysAndPollingResumes) {
   start();
-  // One key, then Exit, each while the keypad is enabled (a key on the line
-  // disables it); given up after five seconds so the test never hangs.
-  int step = 0, ticks = 0;
+  // One key, then Exit once the key has gone out, each while the keypad is
+  // enabled (a key on the line disables it); given up after 30 s so the test
+  // never hangs.
+  int step = 0;
+  bool gave_up = false;
+  QElapsedTimer clock;
+  clock.start();
   QTimer driver;
   driver.setInterval(60);
   QObject::connect(&driver, &QTimer::timeout, [&] {
@@ -71,9 +76,9 @@ TEST_F(LinkMenus, KeyboardSendsItsKeysAndPollingResumes) {
     for (QWidget* top : QApplication::topLevelWidgets())
       if (auto* k = dynamic_cast<zlink::frm_key*>(top); k && k->isVisible()) keypad = k;
     if (!keypad) return;
-    if (++ticks > 80) step = 1;
-    if (!keypad->isEnabled() && ticks <= 80) return;
-    if (step++ == 0)
+    gave_up = clock.elapsed() > 30000;
+    if (!gave_up && !(keypad->isEnabled() && (step == 0 || keypad->ring().empty()))) return;
+    if (step++ == 0 && !gave_up)
       keypad->btn_key[4]->click();
     else
       keypad->btn_exit->click();
@@ -81,7 +86,7 @@ TEST_F(LinkMenus, KeyboardSendsItsKeysAndPollingResumes) {
   driver.start();
   w->file_menu_clicked(5);  // "&Keyboard..."
   driver.stop();
-  EXPECT_LE(ticks, 80) << "the keypad was never enabled again";
+  EXPECT_FALSE(gave_up) << "the keypad was never enabled again";
   const Wire sent = wire();
   const auto asa = std::find(sent.begin(), sent.end(), "AASA");
   const auto key = std::find(sent.begin(), sent.end(), "AKYE");

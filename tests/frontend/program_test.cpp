@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "library/settings.h"
+#include "tests/support/child_program.h"
 #include "tests/support/instrument_fixture.h"
 
 namespace {
@@ -24,8 +25,7 @@ TEST_F(Program, SavesForItsSecondsAndEnds) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
   env.insert("QEL_NO_NEW_VERSION_CHECK", "1");
-  ostrel.setProcessEnvironment(env);
-  ostrel.start(OSTREL_PROGRAM, {"-nologo", "--seconds=2"});
+  zelm_test::start_child(ostrel, OSTREL_PROGRAM, {"-nologo", "--seconds=2"}, env);
   ASSERT_TRUE(ostrel.waitForFinished(30000)) << ostrel.readAllStandardError().toStdString();
   EXPECT_EQ(ostrel.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(ostrel.exitCode(), 0) << ostrel.readAllStandardError().toStdString();

@@ -328,7 +328,9 @@ TEST_F(GibWindow, VeryShortTimedBoxStillClosesItself) {
   EXPECT_EQ(modal(
                 "Blink", "OK", [] {}, 0.04),
             0);
-  EXPECT_LT(t.elapsed(), 2000);
+  // A box that did not close itself would wait for ever; the limit is wide
+  // so that a loaded machine cannot decide it.
+  EXPECT_LT(t.elapsed(), 20000);
 }
 
 // The strip of a timed box fills in black from the left, one step a tick,

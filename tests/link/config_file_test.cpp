@@ -246,6 +246,8 @@ TEST_F(ConfigFile, UploadEndsQuietlyAtALinkFailure) {
 }
 
 TEST_F(ConfigFile, AnErrorLeftByAnEarlierExchangeDoesNotStopAnUpload) {
+  // Not about time-outs: a late reply on a loaded machine is still a reply.
+  zlink::set_least_reply_wait(zelm_test::kGenerousReplyWait);
   connect();
   write_file(path("g.zelm"), "HL1\t75.5\r\n");
   set_link_error("Time-Out Error: from the poll cycle");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QTest>
 #include <QTimer>
@@ -58,19 +59,25 @@ class Keypad : public zelm_test::InstrumentFixture {
     line.clear_trace();
   }
   // Runs the keypad until `script` has done its steps, one every 60 ms, and
-  // then presses Exit. A step waits while the window is disabled (a key on
-  // the line), when a click would be lost.
+  // then presses Exit once every key pressed has gone out (or, should one
+  // never go, after 30 s). A step waits while the window is disabled (a key
+  // on the line), when a click would be lost. So however slow the exchanges
+  // are, no press is left in the ring by the Exit.
   void run(frm_key& w, std::vector<std::function<void()>> script) {
     int step = 0;
+    QElapsedTimer since_last_step;
     QTimer driver;
     driver.setInterval(60);
     QObject::connect(&driver, &QTimer::timeout, [&] {
       if (!w.isEnabled()) return;
-      if (step < static_cast<int>(script.size()))
+      if (step < static_cast<int>(script.size())) {
         script[static_cast<size_t>(step++)]();
-      else
+        since_last_step.start();
+      } else if (w.ring().empty() || since_last_step.elapsed() > 30000) {
         w.btn_exit->click();
+      }
     });
+    since_last_step.start();
     driver.start();
     w.show_modal();
   }

@@ -34,6 +34,8 @@ class MemoryDump : public zelm_test::InstrumentFixture {
     ASSERT_NE(::getcwd(here, sizeof here), nullptr);
     saved_cwd_ = here;
     ASSERT_EQ(::chdir(root().c_str()), 0);
+    // No dump test is about how long a reply may take.
+    zlink::set_least_reply_wait(zelm_test::kGenerousReplyWait);
     connect();
   }
   void TearDown() override {

@@ -2,6 +2,8 @@
 // to end the program.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <functional>
 
 #include "link/connection.h"
@@ -40,6 +42,21 @@ TEST_F(StopRequest, EveryExchangeFailsAtOnceWithoutRetryOrBox) {
   clear_stop_request();
   EXPECT_EQ(query("HL1", 0.2f), "9000");
   EXPECT_EQ(link_error(), "");
+}
+
+// A stop requested while a reply is awaited ends that wait at once, long
+// before the unit would answer or the wait would run out.
+TEST_F(StopRequest, AStopEndsTheRunningWaitAtOnce) {
+  open_link();
+  line.add_fault(fault(FaultKind::delay, "HL1", -1, [](sim::Fault& f) { f.ms = 6000; }));
+  ScriptedBoxes none;
+  QTimer::singleShot(50, [] { request_stop(); });
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_EQ(query_responsive("HL1", 12.0f), "");
+  EXPECT_LT(clock.elapsed(), 4000);
+  EXPECT_EQ(link_error(), "User interrupted transfer!");
+  EXPECT_EQ(received("AHL1"), 1) << "no attempt after the stop";
 }
 
 struct EndCase {

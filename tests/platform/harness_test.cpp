@@ -1,6 +1,13 @@
-// The test harness itself: scripted boxes and the end_program replacement.
-#include <gtest/gtest.h>
+// The test harness itself: scripted boxes, the end_program replacement and
+// the per-test time limit.
 #include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <cstdlib>
 
 #include "platform/boxes.h"
 #include "platform/end_program.h"
@@ -41,6 +48,36 @@ TEST(EndProgramTest, TheReplacementLetsATestAssertThatAPathEnds) {
     EXPECT_EQ(e.code, 3);
   }
   EXPECT_TRUE(closed);
+}
+
+// Run by the test below in a program of its own: a test that never ends,
+// busy in its event loop as a hung window would be. Without the variable it
+// ends at once.
+TEST(TimeLimitTest, HangsWhenAsked) {
+  if (!std::getenv("ZELM_HARNESS_HANG")) return;
+  for (;;) {
+    QCoreApplication::processEvents();
+    QThread::msleep(5);
+  }
+}
+
+TEST(TimeLimitTest, AHungTestFailsNamedWithinItsLimit) {
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("ZELM_HARNESS_HANG", "1");
+  env.insert("ZELM_TEST_LIMIT_SECONDS", "1");
+  child.setProcessEnvironment(env);
+  QElapsedTimer clock;
+  clock.start();
+  child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=TimeLimitTest.HangsWhenAsked"});
+  ASSERT_TRUE(child.waitForFinished(30000)) << "the hung test was not ended";
+  EXPECT_LT(clock.elapsed(), 30000);
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(child.exitCode(), 1);
+  const std::string err = child.readAllStandardError().toStdString();
+  EXPECT_NE(err.find("[  FAILED  ] TimeLimitTest.HangsWhenAsked: still running after its limit of 1 s"),
+            std::string::npos)
+      << err;
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // The clock, starting a program, printing a window's image and loading a
 // picture, each through the real stand-in.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QTimer>
 
@@ -23,10 +23,17 @@ TEST(Clock, MillisecondsRunOnAcrossASleep) {
   const uint32_t slept = platform::timeGetTime() - t0;  // unsigned: right across a wrap too
   EXPECT_GE(slept, 29u);
   EXPECT_LT(slept, 5000u);
-  QElapsedTimer t;
-  t.start();
-  for (int i = 0; i < 100; ++i) platform::Sleep(0);  // yields only
-  EXPECT_LT(t.elapsed(), 1000);
+  // Sleep(0) yields only: it never blocks. On a loaded machine a yield may
+  // wait long for its turn, so the check is not the time taken but that the
+  // thread made no voluntary switch, as each real sleep makes one.
+  auto blocked = [] {
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+  };
+  const long before = blocked();
+  for (int i = 0; i < 100; ++i) platform::Sleep(0);
+  EXPECT_LT(blocked() - before, 10) << "of 100 calls, each blocking once as a sleep would";
 }
 
 TEST_F(Media, AStartedProgramIsWaitedForWhileTheWindowSystemIsServed) {

@@ -15,6 +15,7 @@ void InstrumentFixture::SetUp() {
 }
 
 void InstrumentFixture::TearDown() {
+  zlink::set_least_reply_wait(0);
   zlink::disconnect_instrument();
   line.stop();
   ::unsetenv("ZELM_COM1");

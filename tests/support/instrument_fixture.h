@@ -10,6 +10,7 @@
 #include "link/connection.h"
 #include "link/modelzelm.h"
 #include "sim/instrument.h"
+#include "tests/support/generous_wait.h"
 #include "tests/support/temp_env.h"
 
 namespace zelm_test {

@@ -11,6 +11,7 @@
 #include "link/modelzelm.h"
 #include "link/szelm.h"
 #include "sim/instrument.h"
+#include "tests/support/generous_wait.h"
 #include "tests/support/temp_env.h"
 
 namespace zelm_test {
@@ -40,6 +41,7 @@ class SimLine : public TempEnv {
     zlink::set_unit_id("A");
   }
   void TearDown() override {
+    zlink::set_least_reply_wait(0);
     zlink::disconnect_instrument();
     zlink::set_link_error("");
     zlink::set_setup_dialog(nullptr);

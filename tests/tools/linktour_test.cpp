@@ -81,6 +81,27 @@ TEST_F(Linktour, ShowsUnitsAndDataOverCrOnlyLines) {
   EXPECT_TRUE(one_at_a_time()) << "a tick never starts a second exchange";
 }
 
+// A tick that falls into a start-up read (each one outlasts several ticks
+// here) starts no exchange of its own: the unit reads go out one after the
+// other, each after its reply, and only then the data reads.
+TEST_F(Linktour, TicksDuringTheStartUpReadsWaitForThem) {
+  for (const char* key : {"UN1", "UN2"})
+    line.add_fault(fault(FaultKind::delay, key, -1, [](sim::Fault& f) { f.ms = 200; }));
+  frm_linktour w;
+  w.form_load();
+  w.show();
+  ASSERT_FALSE(w.ended()) << "status " << w.exit_status();
+  EXPECT_EQ(line.received_bytes(), "\rAUN1\rAUN2\rAUN3\r");
+  EXPECT_EQ(w.lb_unit[0]->text(), "lbs");
+  QElapsedTimer clock;
+  clock.start();
+  while (received("ADC1") == 0 && clock.elapsed() < 10000 && !w.ended()) serve(w, 50);
+  EXPECT_GE(received("ADC1"), 1);
+  w.close();
+  EXPECT_EQ(w.exit_status(), 0);
+  EXPECT_TRUE(one_at_a_time()) << "a tick never starts a second exchange";
+}
+
 TEST_F(Linktour, ASilentUnitEndsTheProgramAfterTwoSeconds) {
   line.add_fault(fault(FaultKind::cut_line, "UN2", -1, [](sim::Fault& f) { f.keep = 2; }));
   ScriptedBoxes boxes;

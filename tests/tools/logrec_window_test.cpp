@@ -3,6 +3,8 @@
 // records that arrive during an exchange, and each way it ends.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QTimer>
 #include <algorithm>
 #include <cctype>
@@ -54,6 +56,9 @@ class Logrec : public zelm_test::SimLine {
  protected:
   void SetUp() override {
     SimLine::SetUp();
+    // The recorder's replies may come late on a loaded machine; a late "OK"
+    // must not be taken for a record.
+    zlink::set_least_reply_wait(zelm_test::kGenerousReplyWait);
     data_ = path("data");
     std::filesystem::create_directories(data_);
     store::set("Ostrel", "Directories", "Data Directory", data_);
@@ -145,6 +150,9 @@ TEST_F(Logrec, NothingStoredSendsNoModeAndAnEmptyRunDeletesItsFile) {
 
 TEST_F(Logrec, ExitBeforeTheFirstTickRunsTheWholeExit) {
   options("0", "1", "1");
+  // One record in 1000 s: none arrives before the exit, however slow the
+  // machine, so the exit has no data to convert and shows no box.
+  line.unit('A').set_stream_rate(0.001);
   window_ = std::make_unique<frm_logrec>();
   window_->show_modeless();
   window_->tmr_display->stop();
@@ -186,6 +194,56 @@ TEST_F(Logrec, EraseStartsAfreshAndNothingActsAfterTheExit) {
   window_->btn_setup->click();
   EXPECT_TRUE(sent().empty());
   EXPECT_EQ(zelm_test::read_file(data_ + "/logrec0001.dat"), raw);
+}
+
+// Erase restarts "Chars Read / Sec" from the emptied count: the first rate
+// after it is of what came since, never below zero. The unit streams at the
+// line's limit until a refresh has counted some records, and then nearly
+// stops, so that what comes after the erase is less than the count before.
+TEST_F(Logrec, EraseRestartsTheReadRate) {
+  options("0", "1", "0");
+  line.unit('A').set_stream_rate(sim::line_limit_rate);
+  ScriptedMessages messages;
+  messages.answer("Your data is in the file", 0);
+  window_ = std::make_unique<frm_logrec>();
+  window_->show_modeless();
+  ASSERT_TRUE(window_->is_loaded());
+  window_->tmr_display->stop();
+  frm_logrec& w = *window_;
+  QLabel* const read = w.lb_info[1];
+  QLabel* const rate = w.lb_info[2];
+  enum { counting, erased, refilling } phase = counting;
+  QString rate_after_erase;
+  QElapsedTimer clock;
+  clock.start();
+  QTimer driver;
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    if (clock.elapsed() > 40000) {
+      ADD_FAILURE() << "no refresh in phase " << phase;
+      w.btn_exit->click();
+      driver.stop();
+    } else if (phase == counting && read->text().toLongLong() > 0) {
+      line.unit('A').set_stream_rate(0.001);
+      w.btn_erase->click();
+      read->clear();
+      rate->clear();
+      phase = erased;
+    } else if (phase == erased && !rate->text().isEmpty()) {
+      rate_after_erase = rate->text();
+      line.unit('A').set_stream_rate(100);  // some data for the exit to keep
+      phase = refilling;
+    } else if (phase == refilling && w.chars_saved > 0) {
+      w.btn_exit->click();
+      driver.stop();
+    }
+  });
+  driver.start(10);
+  w.record();
+  EXPECT_EQ(w.exit_status(), 0);
+  bool number = false;
+  const double shown = rate_after_erase.trimmed().toDouble(&number);
+  EXPECT_TRUE(number) << rate_after_erase.toStdString();
+  EXPECT_GE(shown, 0) << "the rate counted from the count before the erase";
 }
 
 TEST_F(Logrec, ADataFolderThatCannotBeWrittenFallsBack) {
@@ -300,8 +358,8 @@ namespace {
 
 // The built recorder against zelmsim: it sends the stored mode and appends
 // what comes, record by record, to its raw file. The program ends only
-// through its Exit button, which nothing clicks here: it is stopped when
-// the run's time is up.
+// through its Exit button, which nothing clicks here: it is stopped once its
+// raw file holds some records.
 class LogrecProgram : public zelm_test::TempEnv {};
 
 TEST_F(LogrecProgram, RecordsTheStoredModeIntoANewRawFile) {
@@ -312,10 +370,13 @@ TEST_F(LogrecProgram, RecordsTheStoredModeIntoANewRawFile) {
   platform::store::set("Ostrel", "Logrec", "CHN2", "1");
   zelm_test::SimulatorProcess sim(root(), {"--noise", "0", "--baud", "38400"});
   ASSERT_FALSE(sim.device().empty());
-  zelm_test::ToolResult r = zelm_test::run_tool(LOGREC_EXE, {}, root(), sim.device(), root(), 2500);
-  EXPECT_EQ(r.status, -1) << "stopped at the end of its time: " << r.standard_error;
+  const std::string raw_path = data + "/logrec0042.dat";
+  zelm_test::ToolResult r = zelm_test::run_tool_until(LOGREC_EXE, {}, root(), sim.device(), root(),
+                                                      [&] { return zelm_test::read_file(raw_path).size() >= 50; });
+  EXPECT_EQ(r.status, -1) << "stopped once it had recorded: " << r.standard_error;
+  EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(zelm_test::read_file(data + "/logrec0041.dat"), "kept");
-  const std::string raw = zelm_test::read_file(data + "/logrec0042.dat");
+  const std::string raw = zelm_test::read_file(raw_path);
   ASSERT_GE(raw.size(), 50u);
   const std::string whole = raw.substr(0, raw.rfind('\r') + 1);
   for (size_t at = 0; at < whole.size(); at += 5) EXPECT_EQ(whole[at + 4], '\r') << at;  // "RRRR" CR, ch2

@@ -111,6 +111,9 @@ TEST_F(OlderProfile, OpensAtTheSettingsBaudOnlyAndReopensWithTheSettingsKept) {
   EXPECT_EQ(baud, 9600);
   // Retry reopens the port as it stands: no baud written back.
   port.setSettings("4800,n,8,1");
+  // The attempts after Retry must be answered however slow the machine: a
+  // wait of a second each (the silent ones wait it out).
+  set_least_reply_wait(1.0);
   line.add_fault(fault(FaultKind::silent, "HL1", 3));
   ScriptedBoxes boxes;
   boxes.answer("Time-Out Error", platform::kRetry);
@@ -150,6 +153,8 @@ class OlderDump : public OlderProfile {
     ASSERT_NE(::getcwd(here, sizeof here), nullptr);
     saved_cwd_ = here;
     ASSERT_EQ(::chdir(root().c_str()), 0);
+    // No dump test is about how long a reply may take.
+    zlink::set_least_reply_wait(zelm_test::kGenerousReplyWait);
     connect_instrument();
   }
   void TearDown() override {

@@ -3,6 +3,7 @@
 // the simulator's trace and byte log, the tool's exit status and output.
 
 #include <QProcessEnvironment>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,13 @@ class SimulatorProcess {
 // `folder` and COM1 on `device`, in the current folder `cwd`.
 ToolResult run_tool(const std::string& exe, const std::vector<std::string>& args, const std::string& folder,
                     const std::string& device, const std::string& cwd, int timeout_ms = 20000);
+
+// As run_tool for a program that runs until it is stopped: it is stopped
+// (status -1) once `enough` holds, checked every 50 ms, or after `limit_ms`
+// (timed_out), so that a slow machine only takes longer.
+ToolResult run_tool_until(const std::string& exe, const std::vector<std::string>& args, const std::string& folder,
+                          const std::string& device, const std::string& cwd, const std::function<bool()>& enough,
+                          int limit_ms = 30000);
 
 // The lines of a text; a CR before each LF is dropped.
 std::vector<std::string> text_lines(const std::string& text);
