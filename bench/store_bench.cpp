@@ -138,6 +138,7 @@ std::optional<double> best_first_poll(const std::string& root, const std::string
 }  // namespace
 
 int main() {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is known
   char folder[] = "/tmp/store_bench.XXXXXX";
   if (!mkdtemp(folder)) return 2;
   const std::string root = folder;
