@@ -36,8 +36,9 @@ constexpr float kTimeOut = 0.2f;
 constexpr double kRefreshMs = 500;
 // After characters arrive, the loop lets the line run this long before it
 // reads, so that a pass takes a batch of records rather than a character or
-// two; the port's input buffer holds far more than the line brings meanwhile.
-constexpr int kGatherMs = 5;
+// two; the input buffer of the port (4 KB) holds more than a 921600-baud
+// line brings meanwhile.
+constexpr int kGatherMs = 20;
 constexpr int32_t kStateMachineBit = 0x2000;
 const char* const kPattern1[] = {"SPA4000", "SPB4000", "SPC0100", "SPD0000"};
 const char* const kStatTitles[] = {"Chars Saved", "Chars Read", "Chars Read / Sec", "microseconds / Loop"};
