@@ -398,26 +398,32 @@ struct Cached {
   }
 };
 
-// The cached files by path, under cache_mutex. Never destroyed, so that a
+// The cached files by path, under cache_mutex(). Never destroyed, so that a
 // setting saved while the program ends still finds them.
-std::mutex& cache_mutex = *new std::mutex;
-std::unordered_map<std::string, Cached>& cache = *new std::unordered_map<std::string, Cached>;
+std::mutex& cache_mutex() {
+  static auto* mutex = new std::mutex;
+  return *mutex;
+}
+std::unordered_map<std::string, Cached>& cache() {
+  static auto* files = new std::unordered_map<std::string, Cached>;
+  return *files;
+}
 
 // The application's file as it stands, read and parsed again only when its
 // state differs from the one last read (or is too recent to judge by);
 // nothing, with the reason recorded, when it cannot be read. Called under
-// cache_mutex.
+// cache_mutex().
 Cached* current(const std::string& path) {
   std::optional<FileState> now = state_of(path);
-  auto known = cache.find(path);
-  if (now && known != cache.end() && known->second.state == *now && !known->second.recent_text) return &known->second;
+  auto known = cache().find(path);
+  if (now && known != cache().end() && known->second.state == *now && !known->second.recent_text) return &known->second;
   std::optional<std::string> text;
   if (now) text = now->exists ? read_all(path) : std::string();
   if (!text) {
-    if (known != cache.end()) cache.erase(known);
+    if (known != cache().end()) cache().erase(known);
     return nullptr;
   }
-  Cached& c = cache[path];
+  Cached& c = cache()[path];
   if (c.state == *now && c.recent_text == *text) {
     c.take(*now, std::move(*text), std::move(c.doc));
   } else {
@@ -432,7 +438,7 @@ Cached* current(const std::string& path) {
 template <typename Look, typename Result>
 Result look_up(const std::string& app, Look look, Result none) {
   error_text.clear();
-  std::lock_guard<std::mutex> guard(cache_mutex);
+  std::lock_guard<std::mutex> guard(cache_mutex());
   Cached* c = current(file_of(app));
   return c ? look(*c) : none;
 }
@@ -486,13 +492,13 @@ bool change_cached(const std::string& path, Cached& c, Change change, ReadBack r
   c.index.reset();
   std::string text = render(c.doc);
   if (!write_atomically(path, text)) {
-    cache.erase(path);
+    cache().erase(path);
     return false;
   }
   if (std::optional<FileState> written = observe(path))
     c.take(*written, text, read_back == ReadBack::same ? std::move(c.doc) : parse(text));
   else
-    cache.erase(path);
+    cache().erase(path);
   return true;
 }
 
@@ -509,7 +515,7 @@ bool modify(const std::string& app, Change change, ReadBack read_back = ReadBack
   }
   bool ok = false;
   {
-    std::lock_guard<std::mutex> guard(cache_mutex);
+    std::lock_guard<std::mutex> guard(cache_mutex());
     if (Cached* c = current(path)) ok = change_cached(path, *c, change, read_back);
   }
   ::flock(lock, LOCK_UN);
