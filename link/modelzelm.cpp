@@ -71,13 +71,14 @@ void divert_stream(std::string& reply) {
   reply.erase(0, start);
 }
 
-// Sleeps until input arrives on the port, the deadline passes or, while the
-// exchange is responsive, a window event is pending (which it then serves).
-void wait_for_input(platform::SerialPort& port, const Deadline& deadline) {
+// Sleeps until input arrives on the port, `ms` milliseconds pass or, while
+// the exchange is responsive, a window event is pending (which it then
+// serves).
+void wait_for_input(platform::SerialPort& port, int ms) {
   if (g_responsive)
-    port.wait_readable_or_events(deadline.left_ms());
+    port.wait_readable_or_events(ms);
   else
-    port.wait_readable(deadline.left_ms());
+    port.wait_readable(ms);
 }
 
 // Waits for one complete line on the link's port. Each pass reads the clock,
@@ -93,7 +94,7 @@ bool wait_for_line(platform::SerialPort& port, double seconds, int sleep_pass, P
   bool idle = false;  // the last read found nothing new
   auto serve = [&](long pass) {
     if (g_responsive) platform::do_events();
-    if (idle || pass % kSleepEvery == sleep_pass) wait_for_input(port, deadline);
+    if (idle || pass % kSleepEvery == sleep_pass) wait_for_input(port, deadline.left_ms());
   };
   for (long pass = 1;; ++pass) {
     if (deadline.passed() || g_stop) return false;
