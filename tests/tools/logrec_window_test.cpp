@@ -145,9 +145,6 @@ TEST_F(Logrec, NothingStoredSendsNoModeAndAnEmptyRunDeletesItsFile) {
 
 TEST_F(Logrec, ExitBeforeTheFirstTickRunsTheWholeExit) {
   options("0", "1", "1");
-  // No record comes before the exit's "ZZ", however slowly a loaded machine
-  // runs the exit: none is due for 100 s.
-  line.unit('A').set_stream_rate(0.01);
   window_ = std::make_unique<frm_logrec>();
   window_->show_modeless();
   window_->tmr_display->stop();
