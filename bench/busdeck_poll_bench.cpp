@@ -3,12 +3,17 @@
 // baud for a few seconds. The program prints the cycles per second, the
 // line's bound for the characters a cycle exchanges (baud / 10 / characters
 // per cycle, both directions, from the simulator's trace) and their ratio,
-// and fails when the ratio falls short of 0.90.
+// and the processor time of the window's thread over wall time while it
+// polls. It fails when the ratio falls short of 0.95 or the processor share
+// exceeds 0.04.
 
 #include <stdlib.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -26,12 +31,20 @@ namespace {
 
 constexpr int kBaud = 38400;
 constexpr double kMeasureSeconds = 4;
-constexpr double kRequiredRatio = 0.90;
+constexpr double kRequiredRatio = 0.95;
+constexpr double kMostProcessorShare = 0.04;
 
+// The event loop, as the program runs it, for a time.
 void serve_events_for(double seconds) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < seconds * 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  QEventLoop loop;
+  QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+double thread_cpu_seconds() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
 // A settings store and home of the run's own.
@@ -67,7 +80,11 @@ int main(int argc, char** argv) {
   serve_events_for(0.5);  // the loop is under way
 
   line.clear_trace();
+  const double cpu_begin = thread_cpu_seconds();
+  QElapsedTimer wall;
+  wall.start();
   serve_events_for(kMeasureSeconds);
+  const double processor_share = (thread_cpu_seconds() - cpu_begin) / (static_cast<double>(wall.elapsed()) / 1000);
   const std::vector<sim::TraceEntry> trace = line.trace();
 
   // Cycles between the first and the last "ADC0" of the trace; characters
@@ -95,7 +112,8 @@ int main(int argc, char** argv) {
   std::printf("busdeck poll, 4 units at %d baud: %.2f cycles/s, %.1f characters a cycle, line bound %.2f cycles/s, "
               "ratio %.3f (required %.2f)\n",
               kBaud, rate, per_cycle, bound, ratio, kRequiredRatio);
+  std::printf("processor / wall while polling %.3f (at most %.2f)\n", processor_share, kMostProcessorShare);
   zlink::disconnect_instrument();
   line.stop();
-  return ratio >= kRequiredRatio ? 0 : 1;
+  return ratio >= kRequiredRatio && processor_share <= kMostProcessorShare ? 0 : 1;
 }

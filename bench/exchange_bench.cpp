@@ -3,7 +3,8 @@
 // 115200 baud. Each run reports the exchanges per second, the line's limit
 // for the characters exchanged (10 bit times each, command and reply), their
 // ratio, and the CPU time per exchange. The program fails when the ratio
-// falls short of 0.95 at 38400 baud or of 0.90 at 115200 baud.
+// falls short of 0.97 at 38400 baud or of 0.94 at 115200 baud, or when an
+// exchange costs more than 100 us of CPU time at either.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -91,15 +92,18 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  // The share of the line's limit that each rate must reach.
-  const std::map<int, double> floors = {{38400, 0.95}, {115200, 0.90}};
+  // The share of the line's limit that each rate must reach, and the most
+  // CPU time an exchange may cost.
+  const std::map<int, double> floors = {{38400, 0.97}, {115200, 0.94}};
+  constexpr double kMostCpuUs = 100;
   bool reached = true;
   for (const auto& [baud, floor] : floors) {
     auto f = g_figures.find(baud);
     if (f == g_figures.end() || f->second.limit <= 0) continue;  // not run (a filter left it out)
     double ratio = f->second.rate / f->second.limit;
-    std::printf("%6d baud: ratio %.3f (at least %.2f)\n", baud, ratio, floor);
-    reached = reached && ratio >= floor;
+    std::printf("%6d baud: ratio %.3f (at least %.2f), CPU %.0f us per exchange (at most %.0f)\n", baud, ratio, floor,
+                f->second.cpu_us, kMostCpuUs);
+    reached = reached && ratio >= floor && f->second.cpu_us <= kMostCpuUs;
   }
   return reached ? 0 : 1;
 }

@@ -4,7 +4,8 @@
 // prints the records the simulator sent (and those it could not put on the
 // line because the host did not read), the records kept byte for byte in the
 // raw file, their ratio (which must be 1.0), and the CPU time of the
-// recording thread per record.
+// recording thread per record (at most 30 us). The program fails when a
+// mode misses either.
 
 #include <stdlib.h>
 #include <time.h>
@@ -29,6 +30,7 @@ namespace {
 
 constexpr int kBaud = 115200;
 constexpr int kRecordMs = 10000;
+constexpr double kMostCpuUsPerRecord = 30;
 
 double thread_cpu_seconds() {
   timespec ts{};
@@ -90,11 +92,11 @@ bool record_mode(const std::string& folder, const char* mode, bool time, bool ch
   const double ratio = counts.sent + counts.dropped > 0
                            ? static_cast<double>(kept_records) / static_cast<double>(counts.sent + counts.dropped)
                            : 0;
+  const double cpu_us = counts.sent > 0 ? cpu * 1e6 / static_cast<double>(counts.sent) : 0.0;
   std::printf("%s: records sent %ld (not put on the line: %ld), kept byte for byte %ld, ratio %.4f, "
-              "CPU %.2f us per record\n",
-              mode, counts.sent, counts.dropped, kept_records, ratio,
-              counts.sent > 0 ? cpu * 1e6 / static_cast<double>(counts.sent) : 0.0);
-  return counts.sent > 0 && ratio == 1.0;
+              "CPU %.2f us per record (at most %.0f)\n",
+              mode, counts.sent, counts.dropped, kept_records, ratio, cpu_us, kMostCpuUsPerRecord);
+  return counts.sent > 0 && ratio == 1.0 && cpu_us <= kMostCpuUsPerRecord;
 }
 
 }  // namespace

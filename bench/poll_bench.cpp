@@ -5,8 +5,8 @@
 // one misses its mark:
 //   - poll cycles per second ("AEC0" in the trace) against the line's bound
 //     (3840 - e) / c, c the characters of one EC0 exchange and e those of the
-//     250-ms extras per second, both counted in the trace: at least 0.90;
-//   - the child's processor time over wall time while it polls: at most 0.10;
+//     250-ms extras per second, both counted in the trace: at least 0.95;
+//   - the child's processor time over wall time while it polls: at most 0.03;
 //   - its resident memory at 60 s and at the end (300 s): under 80 MB, the
 //     second at most 1 MB above the first;
 //   - with the simulator silent and the failure box up, processor time over
@@ -180,8 +180,8 @@ int main(int argc, char** argv) {
   std::printf("cycles: %.1f a second\n", figures.cycles_per_s);
   bool ok = still_running;
   if (!still_running) std::printf("ostrel ended before the silent phase\n");
-  ok &= report("cycles a second / bound", figures.cycles_per_s / figures.bound, ">= 0.90", figures.cycles_per_s / figures.bound >= 0.90);
-  ok &= report("processor / wall while polling", cpu_ratio, "<= 0.10", cpu_ratio <= 0.10);
+  ok &= report("cycles a second / bound", figures.cycles_per_s / figures.bound, ">= 0.95", figures.cycles_per_s / figures.bound >= 0.95);
+  ok &= report("processor / wall while polling", cpu_ratio, "<= 0.03", cpu_ratio <= 0.03);
   ok &= report("resident MB at 60 s", memory_first, "< 80", memory_first < 80);
   char label[64];
   std::snprintf(label, sizeof label, "resident MB at %.0f s", end_seconds);

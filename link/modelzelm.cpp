@@ -39,6 +39,7 @@ struct Deadline {
   uint32_t at;
   explicit Deadline(double seconds) : at(platform::timeGetTime() + wait_ms(seconds)) {}
   bool passed() const { return static_cast<int32_t>(platform::timeGetTime() - at) >= 0; }
+  int left_ms() const { return static_cast<int>(platform::ms_until(at)); }
   static uint32_t wait_ms(double seconds) {
     constexpr double kLongest = std::numeric_limits<int32_t>::max();
     double ms = 1000 * seconds;
@@ -70,8 +71,15 @@ void divert_stream(std::string& reply) {
   reply.erase(0, start);
 }
 
-// Waits up to 1 ms for input on the port; returns as soon as some arrives.
-void wait_for_input(platform::SerialPort& port) { port.wait_readable(1); }
+// Sleeps until input arrives on the port, `ms` milliseconds pass or, while
+// the exchange is responsive, a window event is pending (which it then
+// serves).
+void wait_for_input(platform::SerialPort& port, int ms) {
+  if (g_responsive)
+    port.wait_readable_or_events(ms);
+  else
+    port.wait_readable(ms);
+}
 
 // Waits for one complete line on the link's port. Each pass reads the clock,
 // then serves window events while responsive and sleeps on the passes where
@@ -86,7 +94,7 @@ bool wait_for_line(platform::SerialPort& port, double seconds, int sleep_pass, P
   bool idle = false;  // the last read found nothing new
   auto serve = [&](long pass) {
     if (g_responsive) platform::do_events();
-    if (idle || pass % kSleepEvery == sleep_pass) wait_for_input(port);
+    if (idle || pass % kSleepEvery == sleep_pass) wait_for_input(port, deadline.left_ms());
   };
   for (long pass = 1;; ++pass) {
     if (deadline.passed() || g_stop) return false;

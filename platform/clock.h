@@ -13,6 +13,19 @@ void Sleep(uint32_t ms);
 inline void timeBeginPeriod(uint32_t) {}
 // Serves pending window-system events (the "do events" of the window thread).
 void do_events();
+// Milliseconds of real time until timeGetTime() reads `at` (0 once it has).
+// A clock replaced by a test does not move with real time: for it, 1.
+uint32_t ms_until(uint32_t at);
+// Sleeps until `fd` has input, a window-system event is pending (which it
+// then serves), or `ms` milliseconds have passed; true when input waits.
+// Without a window system, or off its thread, it waits for the input alone.
+bool wait_for_input_or_events(int fd, int ms);
+// Sleeps until `fd` has input or `ms` milliseconds have passed; true when
+// input waits. A negative `fd` waits the time.
+bool wait_for_input(int fd, int ms);
+// Sleeps until a window-system event is pending (which it then serves) or
+// `ms` milliseconds have passed; false.
+inline bool wait_for_events(int ms) { return wait_for_input_or_events(-1, ms); }
 
 // Tests may replace the clock and the sleep; nullptr restores the real ones.
 void set_clock_hook(std::function<uint32_t()> now);

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/end_program.h"
 #include "platform/serial_baud.h"
 
@@ -206,6 +207,7 @@ std::string SerialPort::Input() {
     ssize_t n = ::read(fd_, buf, sizeof buf);
     if (n > 0) {
       out.append(buf, static_cast<size_t>(n));
+      if (static_cast<size_t>(n) < sizeof buf) return out;  // all that waited
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -259,11 +261,8 @@ bool SerialPort::set_baud(int32_t baud) {
   return true;
 }
 
-bool SerialPort::wait_readable(int ms) const {
-  if (fd_ < 0) return false;
-  pollfd p{fd_, POLLIN, 0};
-  int r = ::poll(&p, 1, ms);
-  return r > 0 && (p.revents & POLLIN);
-}
+bool SerialPort::wait_readable(int ms) const { return fd_ >= 0 && wait_for_input(fd_, ms); }
+
+bool SerialPort::wait_readable_or_events(int ms) const { return wait_for_input_or_events(fd_, ms); }
 
 }  // namespace platform

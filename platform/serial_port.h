@@ -65,6 +65,9 @@ class SerialPort {
 
   // Waits up to `ms` milliseconds for input to arrive; true when some waits.
   virtual bool wait_readable(int ms) const;
+  // As wait_readable, and ends early too when a window-system event is
+  // pending, which it then serves; while closed it waits for events alone.
+  virtual bool wait_readable_or_events(int ms) const;
 
   // The device path this port opens (the COM number map).
   std::string device_path() const;

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace platform::store {
 
@@ -190,6 +192,12 @@ bool put(Document& doc, const std::string& section, const std::string& key, cons
   return true;
 }
 
+std::string folded(const std::string& name) {
+  std::string out = name;
+  for (char& c : out) c = fold(c);
+  return out;
+}
+
 void erase_entry(Section& sec, size_t index) {
   sec.entries.erase(sec.entries.begin() + static_cast<std::ptrdiff_t>(index));
   for (auto& k : sec.kept)
@@ -204,6 +212,10 @@ Document parse(const std::string& text) {
   std::vector<std::string> lines = lines_of(bom ? text.substr(3) : text);
   const size_t none = static_cast<size_t>(-1);
   size_t current = none;  // the section of the lines read, or the head
+  // The folded names seen so far, so that each line is looked up in constant
+  // time: the sections by name, and the keys of each section.
+  std::unordered_map<std::string, size_t> section_at;
+  std::vector<std::unordered_set<std::string>> keys_of;
   for (size_t n = 0; n < lines.size(); ++n) {
     const std::string& raw = lines[n];
     if (n == 0 && raw == kHeading) continue;
@@ -211,18 +223,21 @@ Document parse(const std::string& text) {
     if (line.empty()) continue;
     if (line[0] == '[') {
       std::optional<std::string> name = header_name(line);
-      Section* sec = name ? find_section(doc, *name) : nullptr;
-      if (!sec) {
-        doc.sections.push_back(name ? Section{*name, {}, {}, std::nullopt} : Section{"", {}, {}, raw});
-        sec = &doc.sections.back();
+      auto known = name ? section_at.find(folded(*name)) : section_at.end();
+      if (known != section_at.end()) {
+        current = known->second;
+        continue;
       }
-      current = static_cast<size_t>(sec - doc.sections.data());
+      current = doc.sections.size();
+      if (name) section_at.emplace(folded(*name), current);
+      doc.sections.push_back(name ? Section{*name, {}, {}, std::nullopt} : Section{"", {}, {}, raw});
+      keys_of.emplace_back();
       continue;
     }
     Section* sec = current == none ? nullptr : &doc.sections[current];
     std::optional<Entry> e;
     if (sec && !sec->unreadable_header && line[0] != ';') e = entry_of(line);
-    if (e && !find_entry(*sec, e->first)) {
+    if (e && keys_of[current].insert(folded(e->first)).second) {
       sec->entries.push_back(std::move(*e));
     } else if (sec) {
       sec->kept.push_back({sec->entries.size(), raw});
@@ -292,12 +307,137 @@ std::optional<std::string> read_all(const std::string& path) {
   return text;
 }
 
-// The application's document; empty, with the reason recorded, when its
-// file cannot be read.
-Document load(const std::string& app) {
+// What tells one state of a file from another: a rewrite in place changes
+// its size or times, a replacement (the store's own writes) its identity.
+struct FileState {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{}, changed{};
+  bool operator==(const FileState& o) const {
+    return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+           modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+           changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+  }
+};
+
+// The state of the file; nothing, with errno set, when it cannot be told.
+std::optional<FileState> observe(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) return FileState{true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+  if (errno == ENOENT || errno == ENOTDIR) return FileState{};
+  return std::nullopt;
+}
+
+// As observe, with the reason recorded when the state cannot be told.
+std::optional<FileState> state_of(const std::string& path) {
+  std::optional<FileState> s = observe(path);
+  if (!s) failed("read", path, errno);
+  return s;
+}
+
+// A file changed within this time of being read may change again with the
+// same state (file times have the grain of the kernel's clock tick).
+constexpr long long kRecentNs = 100'000'000;
+
+bool recently_changed(const FileState& s) {
+  if (!s.exists) return false;
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const long long age = (now.tv_sec - s.modified.tv_sec) * 1'000'000'000LL + (now.tv_nsec - s.modified.tv_nsec);
+  return age < kRecentNs;
+}
+
+// One application's file as last read: its parsed document, the state the
+// file had, and, while that state is too recent to tell a same-size rewrite
+// from it, the text itself. `index` finds sections and keys by folded name;
+// it is built on the first look-up after a read or a change.
+struct Cached {
+  FileState state;
+  std::optional<std::string> recent_text;
+  Document doc;
+  struct Index {
+    std::unordered_map<std::string, size_t> sections;
+    std::vector<std::unordered_map<std::string, size_t>> keys;
+  };
+  std::optional<Index> index;
+
+  void take(FileState s, std::string text, Document d) {
+    state = s;
+    recent_text = recently_changed(s) ? std::optional<std::string>(std::move(text)) : std::nullopt;
+    doc = std::move(d);
+    index.reset();
+  }
+  const Index& indexed() {
+    if (index) return *index;
+    index.emplace();
+    index->keys.resize(doc.sections.size());
+    for (size_t i = 0; i < doc.sections.size(); ++i) {
+      const Section& sec = doc.sections[i];
+      if (sec.unreadable_header) continue;
+      index->sections.emplace(folded(sec.name), i);
+      for (size_t k = 0; k < sec.entries.size(); ++k) index->keys[i].emplace(folded(sec.entries[k].first), k);
+    }
+    return *index;
+  }
+  const Section* section(const std::string& name) {
+    const Index& ix = indexed();
+    auto s = ix.sections.find(folded(name));
+    return s == ix.sections.end() ? nullptr : &doc.sections[s->second];
+  }
+  const std::string* value(const std::string& section_name, const std::string& key) {
+    const Index& ix = indexed();
+    auto s = ix.sections.find(folded(section_name));
+    if (s == ix.sections.end()) return nullptr;
+    auto k = ix.keys[s->second].find(folded(key));
+    return k == ix.keys[s->second].end() ? nullptr : &doc.sections[s->second].entries[k->second].second;
+  }
+};
+
+// The cached files by path, under cache_mutex(). Never destroyed, so that a
+// setting saved while the program ends still finds them.
+std::mutex& cache_mutex() {
+  static auto* mutex = new std::mutex;
+  return *mutex;
+}
+std::unordered_map<std::string, Cached>& cache() {
+  static auto* files = new std::unordered_map<std::string, Cached>;
+  return *files;
+}
+
+// The application's file as it stands, read and parsed again only when its
+// state differs from the one last read (or is too recent to judge by);
+// nothing, with the reason recorded, when it cannot be read. Called under
+// cache_mutex().
+Cached* current(const std::string& path) {
+  std::optional<FileState> now = state_of(path);
+  auto known = cache().find(path);
+  if (now && known != cache().end() && known->second.state == *now && !known->second.recent_text) return &known->second;
+  std::optional<std::string> text;
+  if (now) text = now->exists ? read_all(path) : std::string();
+  if (!text) {
+    if (known != cache().end()) cache().erase(known);
+    return nullptr;
+  }
+  Cached& c = cache()[path];
+  if (c.state == *now && c.recent_text == *text) {
+    c.take(*now, std::move(*text), std::move(c.doc));
+  } else {
+    Document doc = parse(*text);
+    c.take(*now, std::move(*text), std::move(doc));
+  }
+  return &c;
+}
+
+// Runs `look` on the application's cached file, or gives `none` when it
+// cannot be read.
+template <typename Look, typename Result>
+Result look_up(const std::string& app, Look look, Result none) {
   error_text.clear();
-  std::optional<std::string> text = read_all(file_of(app));
-  return text ? parse(*text) : Document{};
+  std::lock_guard<std::mutex> guard(cache_mutex());
+  Cached* c = current(file_of(app));
+  return c ? look(*c) : none;
 }
 
 bool make_folder(const std::string& path) {
@@ -336,10 +476,33 @@ bool write_atomically(const std::string& path, const std::string& text) {
   return true;
 }
 
+// Whether a change leaves the document as its written text reads back. A
+// set only adds or replaces values, so it does; a deletion may uncover a
+// kept repeat of a key, which the written text then reads as a value.
+enum class ReadBack { same, parse_again };
+
+// Applies the change to the cached file and writes it; a file whose write
+// failed is read again by the next call.
+template <typename Change>
+bool change_cached(const std::string& path, Cached& c, Change change, ReadBack read_back) {
+  if (!change(c.doc)) return true;
+  c.index.reset();
+  std::string text = render(c.doc);
+  if (!write_atomically(path, text)) {
+    cache().erase(path);
+    return false;
+  }
+  if (std::optional<FileState> written = observe(path))
+    c.take(*written, text, read_back == ReadBack::same ? std::move(c.doc) : parse(text));
+  else
+    cache().erase(path);
+  return true;
+}
+
 // Reads, changes and replaces one application's file under its lock; a
 // file that cannot be read is left as it is.
 template <typename Change>
-bool modify(const std::string& app, Change change) {
+bool modify(const std::string& app, Change change, ReadBack read_back = ReadBack::parse_again) {
   error_text.clear();
   if (!make_folder(folder())) return false;
   std::string path = file_of(app);
@@ -348,9 +511,9 @@ bool modify(const std::string& app, Change change) {
   while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
   }
   bool ok = false;
-  if (std::optional<std::string> text = read_all(path)) {
-    Document doc = parse(*text);
-    ok = !change(doc) || write_atomically(path, render(doc));
+  {
+    std::lock_guard<std::mutex> guard(cache_mutex());
+    if (Cached* c = current(path)) ok = change_cached(path, *c, change, read_back);
   }
   ::flock(lock, LOCK_UN);
   ::close(lock);
@@ -383,12 +546,13 @@ std::string file_of(const std::string& app) {
 }
 
 std::optional<std::string> get(const std::string& app, const std::string& section, const std::string& key) {
-  Document doc = load(app);
-  Section* sec = find_section(doc, section);
-  if (!sec) return std::nullopt;
-  Entry* e = find_entry(*sec, key);
-  if (!e) return std::nullopt;
-  return e->second;
+  return look_up(
+      app,
+      [&](Cached& c) {
+        const std::string* v = c.value(section, key);
+        return v ? std::optional<std::string>(*v) : std::nullopt;
+      },
+      std::optional<std::string>());
 }
 
 std::string get(const std::string& app, const std::string& section, const std::string& key,
@@ -397,7 +561,7 @@ std::string get(const std::string& app, const std::string& section, const std::s
 }
 
 bool set(const std::string& app, const std::string& section, const std::string& key, const std::string& value) {
-  return modify(app, [&](Document& doc) { return put(doc, section, key, value); });
+  return modify(app, [&](Document& doc) { return put(doc, section, key, value); }, ReadBack::same);
 }
 
 bool delete_value(const std::string& app, const std::string& section, const std::string& key) {
@@ -415,9 +579,13 @@ bool delete_value(const std::string& app, const std::string& section, const std:
 }
 
 std::vector<Entry> list_section(const std::string& app, const std::string& section) {
-  Document doc = load(app);
-  Section* sec = find_section(doc, section);
-  return sec ? sec->entries : std::vector<Entry>{};
+  return look_up(
+      app,
+      [&](Cached& c) {
+        const Section* sec = c.section(section);
+        return sec ? sec->entries : std::vector<Entry>{};
+      },
+      std::vector<Entry>{});
 }
 
 bool delete_section(const std::string& app, const std::string& section) {
@@ -436,10 +604,15 @@ bool delete_section(const std::string& app, const std::string& section) {
 }
 
 std::vector<std::string> list_sections(const std::string& app) {
-  std::vector<std::string> out;
-  for (const auto& s : load(app).sections)
-    if (!s.unreadable_header && !s.entries.empty()) out.push_back(s.name);
-  return out;
+  return look_up(
+      app,
+      [](Cached& c) {
+        std::vector<std::string> out;
+        for (const auto& s : c.doc.sections)
+          if (!s.unreadable_header && !s.entries.empty()) out.push_back(s.name);
+        return out;
+      },
+      std::vector<std::string>{});
 }
 
 const std::string& last_error() { return error_text; }

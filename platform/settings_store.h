@@ -5,8 +5,10 @@
 // Application, section and key names compare without regard to case and keep
 // the spelling first written; a key may hold any character; values are exact
 // texts; a section lists its values in the order they were first written.
-// Every call reads the file afresh and every write replaces it atomically
-// under a lock file, since several programs of the suite share the store.
+// Every write replaces the file atomically under a lock file, since several
+// programs of the suite share the store. A call reads the file again only
+// when it changed on disk since this program last read it (its size, times
+// or identity); the parsed file stays in memory in between.
 //
 // The reader takes what a person would write by hand: blanks around a
 // header's brackets and around "=", a byte-order mark, CR, LF or CR LF line

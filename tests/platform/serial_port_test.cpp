@@ -6,7 +6,12 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "tests/support/pty_pair.h"
 
@@ -43,6 +48,49 @@ TEST_F(SerialPortTest, BytesCrossInBothDirectionsAndInputEmptiesTheQueue) {
   EXPECT_EQ(port.Input(), "1.2\r");
   EXPECT_EQ(port.InBufferCount(), 0);
   EXPECT_EQ(port.Input(), "");  // nothing waits: returns at once
+}
+
+// The wait of a responsive exchange sleeps until input arrives, a window
+// event is due (served in the wait) or its limit passes, whichever is first;
+// a closed port waits for events alone.
+TEST_F(SerialPortTest, TheWaitForInputOrEventsEndsOnWhatComesFirst) {
+  struct Case {
+    const char* what;
+    bool open, input_later, event_later;
+    bool readable, served, whole_limit;
+  } cases[] = {
+      {"input", true, true, false, true, false, false},
+      {"a window event", true, false, true, false, true, false},
+      {"nothing: the limit", true, false, false, false, false, true},
+      {"a window event, port closed", false, false, true, false, true, false},
+      {"nothing, port closed", false, false, false, false, false, true},
+  };
+  constexpr int kLimitMs = 300, kLongLimitMs = 20000, kLaterMs = 50;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SerialPort port;
+    if (c.open) open(port);
+    QCoreApplication::processEvents();  // nothing else is due in the wait
+    bool served = false;
+    if (c.event_later) QTimer::singleShot(kLaterMs, [&] { served = true; });
+    std::thread writer([&] {
+      if (!c.input_later) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(kLaterMs));
+      pty.write("x");
+    });
+    const int limit = c.whole_limit ? kLimitMs : kLongLimitMs;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(port.wait_readable_or_events(limit), c.readable);
+    const qint64 waited = clock.elapsed();
+    writer.join();
+    EXPECT_EQ(served, c.served);
+    if (c.whole_limit)
+      EXPECT_GE(waited, kLimitMs - 5);
+    else
+      EXPECT_LT(waited, kLongLimitMs / 2);
+    if (c.open) port.Input();
+  }
 }
 
 TEST_F(SerialPortTest, SecondOpenOfTheSameDeviceFails) {

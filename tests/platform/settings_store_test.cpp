@@ -1,5 +1,6 @@
 #include "platform/settings_store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <tuple>
 
@@ -181,6 +183,44 @@ TEST_F(Store, AFileThatCannotBeReadIsNeverReplaced) {
     EXPECT_TRUE(store::set("App", "S", "k", "new"));
     EXPECT_EQ(store::last_error(), "");
   });
+}
+
+// The store keeps a file it has read, and each call still sees the file as
+// it stands however another program changed it: rewritten in place at once
+// with a text of the same size, rewritten in place long after it was read,
+// replaced by a file of the same size and times, or removed.
+TEST_F(Store, EveryChangeOnDiskIsSeen) {
+  std::filesystem::create_directories(store::folder());
+  const std::string file = store::file_of("App");
+  const timespec an_hour_ago{::time(nullptr) - 3600, 0};
+  const timespec times[2] = {an_hour_ago, an_hour_ago};
+  auto age = [&](const std::string& path) { ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0); };
+  struct Case {
+    const char* what;
+    bool aged;
+    std::function<void()> change;
+    const char* read;
+  } cases[] = {
+      {"rewritten in place at once", false, [&] { zelm_test::write_file(file, "[S]\nk=2\n"); }, "2"},
+      {"rewritten in place later", true, [&] { zelm_test::write_file(file, "[S]\nk=2\n"); }, "2"},
+      {"replaced", true,
+       [&] {
+         zelm_test::write_file(file + ".new", "[S]\nk=2\n");
+         age(file + ".new");
+         ASSERT_EQ(::rename((file + ".new").c_str(), file.c_str()), 0);
+       },
+       "2"},
+      {"removed", false, [&] { std::filesystem::remove(file); }, "none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zelm_test::write_file(file, "[S]\nk=1\n");
+    if (c.aged) age(file);
+    ASSERT_EQ(store::get("App", "S", "k", "none"), "1");
+    c.change();
+    EXPECT_EQ(store::get("App", "S", "k", "none"), c.read);
+    EXPECT_EQ(store::list_section("App", "S").size(), std::string(c.read) == "none" ? 0u : 1u);
+  }
 }
 
 TEST_F(Store, TwoProcessesWritingOneSectionLoseNothing) {

@@ -246,6 +246,24 @@ TEST_F(Logrec, EraseRestartsTheReadRate) {
   EXPECT_GE(shown, 0) << "the rate counted from the count before the erase";
 }
 
+// While it records, the figures show the characters read at least twice a
+// second, however long each pass of the loop sleeps.
+TEST_F(Logrec, TheFiguresRefreshWhileItRecords) {
+  options("0", "1", "0");
+  ScriptedMessages messages;
+  messages.answer("Your data is in the file", 0);
+  int64_t shown = -1, read = 0;
+  EXPECT_EQ(run(
+                [&](frm_logrec& w) {
+                  shown = w.lb_info[1]->text().toLongLong();
+                  read = w.chars_read;
+                },
+                2000),
+            0);
+  EXPECT_GT(shown, 0);
+  EXPECT_LE(shown, read);
+}
+
 TEST_F(Logrec, ADataFolderThatCannotBeWrittenFallsBack) {
   store::set("Ostrel", "Directories", "Data Directory", path("no/such/folder"));
   options("0", "0", "0");

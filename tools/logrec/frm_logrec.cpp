@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <algorithm>
 #include <cerrno>
 #include <iostream>
 
@@ -19,6 +20,7 @@
 #include "link/connection.h"
 #include "link/modelzelm.h"
 #include "link/words.h"
+#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
 #include "platform/serial_port.h"
@@ -31,7 +33,12 @@ namespace {
 const char* const kApp = "Ostrel";
 const char* const kSection = "Logrec";
 constexpr float kTimeOut = 0.2f;
-constexpr int kPassesPerRefresh = 5000;
+constexpr double kRefreshMs = 500;
+// After characters arrive, the loop lets the line run this long before it
+// reads, so that a pass takes a batch of records rather than a character or
+// two; the input buffer of the port (4 KB) holds more than a 921600-baud
+// line brings meanwhile.
+constexpr int kGatherMs = 20;
 constexpr int32_t kStateMachineBit = 0x2000;
 const char* const kPattern1[] = {"SPA4000", "SPB4000", "SPC0100", "SPD0000"};
 const char* const kStatTitles[] = {"Chars Saved", "Chars Read", "Chars Read / Sec", "microseconds / Loop"};
@@ -265,21 +272,28 @@ void frm_logrec::record() {
       without_control_characters(library::get_setting(kApp, kSection, "Message", "")).c_str()));
   QCoreApplication::processEvents();
   read_at_refresh_ = chars_read;
-  for (int pass = 0; !exit_requested;) {
-    if (zlink::waiting_count() > 0)
-      take_chunk(zlink::read_waiting());
-    else if (platform::SerialPort* port = zlink::link_port())
-      port->wait_readable(1);
-    QCoreApplication::processEvents();
-    if (++pass >= kPassesPerRefresh) {
-      pass = 0;
-      refresh_display(reference);
+  for (int passes = 0; !exit_requested;) {
+    if (zlink::waiting_count() > 0) take_chunk(zlink::read_waiting());
+    wait_for_records(reference + kRefreshMs);
+    ++passes;
+    if (library::clock_ms() >= reference + kRefreshMs) {
+      refresh_display(reference, passes);
+      passes = 0;
     }
   }
   if (!ended_early_) exit_sequence();
 }
 
-void frm_logrec::refresh_display(double& reference) {
+// Sleeps until characters arrive, a window event is pending (which it
+// serves) or the refresh is due; after characters it gathers more.
+void frm_logrec::wait_for_records(double refresh_ms) {
+  const int limit = static_cast<int>(std::max(1.0, refresh_ms - library::clock_ms()));
+  platform::SerialPort* port = zlink::link_port();
+  const bool input = port ? port->wait_readable_or_events(limit) : platform::wait_for_events(limit);
+  if (input) platform::wait_for_events(kGatherMs);
+}
+
+void frm_logrec::refresh_display(double& reference, int passes) {
   lb_data->setText(QString::fromLatin1(last_chunk_.c_str()));
   lb_info[0]->setText(QString::number(chars_saved));
   lb_info[1]->setText(QString::number(chars_read));
@@ -287,7 +301,7 @@ void frm_logrec::refresh_display(double& reference) {
   if (now == reference) return;
   lb_info[2]->setText(QString::fromStdString(
       library::format_number(static_cast<double>(chars_read - read_at_refresh_) * 1000 / (now - reference), "#####0")));
-  lb_info[3]->setText(QString::fromStdString(library::format_number((now - reference) / 5, "##0.0")));
+  lb_info[3]->setText(QString::fromStdString(library::format_number((now - reference) * 1000 / passes, "##0.0")));
   reference = now;
   read_at_refresh_ = chars_read;
 }

@@ -86,7 +86,8 @@ class frm_logrec : public library::Form {
   void lay_out();
   bool open_raw_file(const std::string& folder);
   void take_chunk(const std::string& chunk);
-  void refresh_display(double& reference);
+  void wait_for_records(double refresh_ms);
+  void refresh_display(double& reference, int passes);
   void exit_sequence();
   void stop_output();
   void end_now();
