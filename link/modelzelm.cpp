@@ -36,6 +36,8 @@ std::string g_pending;
 // the line has gone quiet after it. Cleared by an attempt that found the
 // line clean.
 bool g_unsettled = false;
+// The loss of the port that a direct read found; "" while it is usable.
+std::string g_port_failure;
 
 constexpr double kReadFloor = 4.0;
 constexpr int kSleepEvery = 50;
@@ -223,6 +225,7 @@ std::string port_error_text(const std::string& line, const std::string& what) {
 // drained until it is quiet.
 void settle_opened_port(platform::SerialPort& port) {
   g_pending.clear();
+  g_port_failure.clear();
   discard(read_available(port), "on opening the port");
   drain_until_quiet(port, "on opening the port");
   g_unsettled = true;
@@ -302,9 +305,17 @@ std::string read_waiting() {
   try {
     return std::exchange(g_pending, "") + read_available(*g_port);
   } catch (const platform::PortError& e) {
-    g_error += port_error_text("", e.what());
+    g_port_failure = port_error_text("", e.what());
+    g_error += g_port_failure;
     return "";
   }
+}
+
+std::string port_failure() {
+  if (!g_port) return "";
+  if (g_port_failure.empty() && g_port->PortOpen() && g_port->hung_up())
+    g_port_failure = port_error_text("", "the line was hung up");
+  return g_port_failure;
 }
 
 const std::string& link_error() { return g_error; }
@@ -406,6 +417,16 @@ std::string send_and_read(const std::string& line, float t) {
   }
   g_unsettled = garbled;
   return reply;
+}
+
+void reject_reply() {
+  g_unsettled = true;
+  if (!g_port) return;
+  try {
+    drain_until_quiet(*g_port, "after a reply of another form");
+  } catch (const platform::PortError&) {
+    // The next exchange finds the port's failure and reports it.
+  }
 }
 
 namespace {

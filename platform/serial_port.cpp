@@ -266,4 +266,10 @@ bool SerialPort::wait_readable(int ms) const {
   return r > 0 && (p.revents & POLLIN);
 }
 
+bool SerialPort::hung_up() const {
+  if (fd_ < 0) return false;
+  pollfd p{fd_, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 }  // namespace platform

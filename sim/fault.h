@@ -21,7 +21,8 @@ enum class FaultKind {
   backlog,     // the command is carried out but not answered; the unit answers
                // every such command, in order, before its next reply
   digit,       // a digit of the reply's last field becomes `text` (default "Y")
-  stale,       // the unit's previous reply goes out again in the write of this one
+  stale,       // the unit's previous reply goes out again in the write of this
+               // one, both delivered at once (unpaced), as in one read of the host
   flood,       // `pieces` lines of unsolicited `text` go out before the reply
 };
 

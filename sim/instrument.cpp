@@ -284,10 +284,11 @@ void Instrument::plan_reply(Unit& unit, std::string_view command, Clock::time_po
       plan.sends.push_back({0, (flood->text.empty() ? std::string("UNSOLICITED TEXT") : flood->text) + "\r", "", false});
   if (first_of(faults, FaultKind::stale) && last_reply_.count(unit.id())) pieces.front() = last_reply_[unit.id()] + pieces.front();
   last_reply_[unit.id()] = r.text + unit.line_end();
+  const bool two_in_one = first_of(faults, FaultKind::stale) != nullptr;
   for (size_t i = 0; i < pieces.size(); ++i) {
     const bool last = i + 1 == pieces.size();
-    plan.sends.push_back(
-        {i == 0 ? wait_ms + r.busy_ms : pause_ms, std::move(pieces[i]), last ? answers : "", last && damaged});
+    plan.sends.push_back({i == 0 ? wait_ms + r.busy_ms : pause_ms, std::move(pieces[i]), last ? answers : "",
+                          last && damaged, two_in_one});
   }
 }
 
@@ -446,7 +447,7 @@ bool Instrument::run_plan(const Plan& plan) {
       std::lock_guard lock(mutex_);
       record(false, s.bytes, s.answers, s.damaged);
     }
-    bool sent = char_time() == Clock::duration::zero() ? write_all(s.bytes) : write_paced(s.bytes);
+    bool sent = char_time() == Clock::duration::zero() || s.burst ? write_all(s.bytes) : write_paced(s.bytes);
     if (!sent) return false;
   }
   // A noise stream ("XP"/"XC" streaming) follows its reply at its own rate.

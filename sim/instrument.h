@@ -117,6 +117,7 @@ class Instrument {
     std::string bytes;
     std::string answers;  // see TraceEntry
     bool damaged = false;
+    bool burst = false;  // delivered at once, as a host's driver hands over a backlog
   };
   struct Plan {
     std::vector<Send> sends;

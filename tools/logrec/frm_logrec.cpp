@@ -266,6 +266,7 @@ void frm_logrec::record() {
       take_chunk(zlink::read_waiting());
     else if (platform::SerialPort* port = zlink::link_port())
       port->wait_readable(1);
+    if (const std::string lost = zlink::port_failure(); !lost.empty()) return end_at_port_loss(lost);
     QCoreApplication::processEvents();
     if (++pass >= kPassesPerRefresh) {
       pass = 0;
@@ -397,6 +398,18 @@ void frm_logrec::exit_sequence() {
   QApplication::restoreOverrideCursor();
   if (!message.empty()) say(message);
   unload();
+}
+
+// The port went away while recording (a hang-up, an unplugged adapter):
+// nothing more can arrive, so the recording ends with the raw file closed
+// on what came, and the user is told where it is.
+void frm_logrec::end_at_port_loss(const std::string& failure) {
+  const std::string kept = raw_file_path;
+  zlink::set_link_error("");
+  end_now();
+  say("The serial port was lost while recording:\r\n" + failure + "\r\n\r\nThe data received until then are in " +
+          kept,
+      library::mb_scheme_red);
 }
 
 // A refused "ZZ" set-up: the program ends at once, without the exit
