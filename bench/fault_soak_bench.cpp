@@ -103,11 +103,12 @@ void print(const char* name, const sim::SoakFigures& f, int boxes) {
   for (const std::string& row : f.examples) std::printf("  damaged: %s\n", row.c_str());
 }
 
-sim::SoakFigures soak_ostrel(double seconds, const std::string& folder, int& boxes) {
+sim::SoakFigures soak_ostrel(double seconds, const std::string& folder) {
   sim::Instrument line;
   line.add_unit('A');
   use_line(line);
   library::save_setting("Ostrel", "Directories", "Data Directory", folder);
+  library::save_setting("Ostrel", "Directories", "Configuration Directory", folder);
   library::save_setting("Ostrel", "Settings", "Save Rate", "0");
   sim::SoakFigures figures;
   {
@@ -216,7 +217,7 @@ int main(int argc, char** argv) {
   });
   platform::set_beep_hook([] {});
 
-  const sim::SoakFigures o = soak_ostrel(seconds, folder, boxes);
+  const sim::SoakFigures o = soak_ostrel(seconds, folder);
   print("ostrel", o, boxes);
   boxes = 0;
   const sim::SoakFigures b = soak_busdeck(seconds, folder);

@@ -246,7 +246,8 @@ Instrument::Plan Instrument::plan_line(std::string_view line, Clock::time_point 
 
 void Instrument::plan_reply(Unit& unit, std::string_view command, Clock::time_point now,
                             const std::vector<Fault>& faults, Plan& plan) {
-  const std::string answers = std::string(1, unit.id()) + std::string(command);
+  std::string answers(1, unit.id());
+  answers.append(command);
   int wait_ms = 0;
   for (const Fault& f : faults) {
     switch (f.kind) {
