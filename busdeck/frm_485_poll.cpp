@@ -17,7 +17,7 @@
 #include "library/numbers_dates.h"
 #include "library/text_values.h"
 #include "link/modelzelm.h"
-#include "platform/boxes.h"
+#include "link/reply_form.h"
 
 namespace busdeck {
 
@@ -27,21 +27,6 @@ constexpr double kRatePeriodMs = 200;
 constexpr double kDisplayPeriodMs = 100;
 constexpr size_t kIoBoxes = 16;
 constexpr size_t kPlusCal = 7, kMinusCal = 8;
-
-const char* bool_text(bool b) { return b ? "True" : "False"; }
-
-// The three fields of a reply; nothing unless it has exactly three.
-std::optional<std::vector<std::string>> three_fields(const std::string& reply) {
-  std::vector<std::string> parts(5);  // room for four parts
-  if (library::split_text(reply, ",", parts) != 3) return std::nullopt;
-  parts.resize(3);
-  return parts;
-}
-
-std::optional<int32_t> status_byte(const std::string& field) {
-  if (!library::is_hex_text(field) || field.size() > 8) return std::nullopt;
-  return library::hex_to_long(field);
-}
 
 }  // namespace
 
@@ -64,15 +49,15 @@ void frm_485::poll_bus_cycle() {
   for (size_t i = 0; i < roster.size(); ++i) {
     const std::string id(1, roster[i]);
     std::string reply = ask_unit("DC0", id);
-    auto fields = zlink::link_error().empty() ? three_fields(reply) : std::nullopt;
-    if (!zlink::link_error().empty()) {
-      row.add_skipped_unit();
-      r += 3;
-    } else if (!fields) {
-      platform::message_box("ERROR:Got \"" + reply + "\" from a Zelm\r\nbtn_function(0).Enabled=" +
-                                bool_text(btn_function[0]->isEnabled()) +
-                                "\r\nlv_graphing_data_flag=" + bool_text(lv_graphing_data_flag),
-                            platform::kOkOnly, "");
+    // A reply that is not three readings (a late reply to another command
+    // or unit, a changed character) is a failed read of this unit: its
+    // fields stay empty in the row and its rows keep what they showed.
+    auto fields = zlink::link_error().empty() ? zlink::reading_fields(reply, 3) : std::nullopt;
+    if (!fields) {
+      if (zlink::link_error().empty()) {
+        library::debug_trace("DC0 of unit " + id + " is not three readings: \"" + reply + "\"", false);
+        zlink::reject_reply();
+      }
       row.add_skipped_unit();
       r += 3;
     } else {
@@ -172,6 +157,7 @@ void frm_485::refresh_io(size_t unit, const std::string& id) {
   auto word = parse_io_word(reply);
   if (!word) {
     library::debug_trace("IO of unit " + id + " is no hex text: \"" + reply + "\"", false);
+    if (zlink::link_error().empty()) zlink::reject_reply();
     return;
   }
   if (pic_io.size() < kIoBoxes * (unit + 1)) return;
@@ -184,17 +170,13 @@ void frm_485::refresh_io(size_t unit, const std::string& id) {
 
 bool frm_485::refresh_lamps(size_t unit, const std::string& id) {
   std::string reply = ask_unit("ST0", id);
-  auto fields = three_fields(reply);
-  std::array<int32_t, 3> status{};
-  for (size_t k = 0; fields && k < 3; ++k) {
-    auto s = status_byte((*fields)[k]);
-    if (!s) fields.reset();
-    else status[k] = *s;
-  }
-  if (!fields) {
+  if (!zlink::is_status_reply(reply)) {
     library::debug_trace("ST0 of unit " + id + " is not three hex fields: \"" + reply + "\"", false);
+    if (zlink::link_error().empty()) zlink::reject_reply();
     return false;
   }
+  std::array<int32_t, 3> status{};
+  for (size_t k = 0; k < 3; ++k) status[k] = library::hex_to_long(reply.substr(3 * k, 2));
   bool alarm = false;
   for (size_t k = 0; k < 3; ++k) {
     alarm = alarm || status_alarm(status[k]);

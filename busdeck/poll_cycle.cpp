@@ -7,13 +7,10 @@
 #include "library/number_format.h"
 #include "library/number_text.h"
 #include "link/numeric.h"
+#include "link/reply_form.h"
 #include "link/words.h"
 
 namespace busdeck {
-
-namespace {
-constexpr int kIoDigits = 4;
-}
 
 float rounded_reading(double value, float resolution) {
   if (resolution == 0) return single_of(value);
@@ -37,7 +34,7 @@ bool status_alarm(int32_t status) { return (status & zlink::channel_status_byte:
 int32_t io_box_colour(int32_t io_word, int bit) { return (io_word >> bit) & 1 ? kRed : kWhite; }
 
 std::optional<int32_t> parse_io_word(const std::string& reply) {
-  if (!library::is_hex_text(reply) || reply.size() > kIoDigits) return std::nullopt;
+  if (!zlink::is_io_reply(reply)) return std::nullopt;
   return library::hex_to_long(reply);
 }
 

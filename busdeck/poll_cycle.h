@@ -27,7 +27,7 @@ int32_t lamp_colour(int32_t status, int lamp);
 bool status_alarm(int32_t status);
 // Box b of the sixteen logic-I/O boxes: red for a set bit, white for a clear one.
 int32_t io_box_colour(int32_t io_word, int bit);
-// An "IO" reply as its word; nothing when it is no hex text of up to 4 digits.
+// An "IO" reply as its word; nothing unless it is exactly 4 hex digits.
 std::optional<int32_t> parse_io_word(const std::string& reply);
 
 // multiplier x 100 x numerator / denominator in single precision; 0 for a

@@ -217,6 +217,7 @@ class frm_ostrel : public library::Form {
 
   // Poll-cycle steps.
   void link_lost();
+  void read_test_mode(const std::string& st0);
   void logic_io_trigger();
   bool write_csv_row(const std::string& seconds, const std::vector<std::string>& parts);
   void show_display(const std::string& seconds, const std::string& st0, const std::string& display,

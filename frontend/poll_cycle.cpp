@@ -1,9 +1,10 @@
 // One turn of the acquisition loop, and the channel displays it fills.
 //
-// Replies are checked before they are converted: a status, IO or CK field
-// that is not hex text of its width counts as a failed read (traced), and
-// what it would have changed stays as it was, so a garbled reply never ends
-// the program in the middle of a recording.
+// Every reply is checked for its form before it is used: an EC0, ST0,
+// display, IO, "T?" or CK reply of another form (a late reply to another
+// command, a line changed on the way) counts as a failed read (traced), and
+// what it would have changed stays as it was, so a garbled reply is never
+// saved or shown and never ends the program in the middle of a recording.
 
 #include <QAction>
 #include <QMenu>
@@ -26,6 +27,7 @@
 #include "link/connection.h"
 #include "link/modelzelm.h"
 #include "link/passwordzelm.h"
+#include "link/reply_form.h"
 
 namespace ostrel {
 
@@ -37,8 +39,11 @@ constexpr int32_t kIm2 = 0x80;  // internal matrix 2 of the IO word
 
 std::string query(const std::string& command) { return zlink::query(command, kTimeOut); }
 
+// A reply of another form is traced, and the link told: it may be a late
+// reply to an earlier command, with this command's reply still to come.
 void trace_bad(const std::string& what, const std::string& reply) {
   library::debug_trace("ostrel: malformed " + what + " reply \"" + reply + "\"", false);
+  zlink::reject_reply();
 }
 
 // Element n of a control array, made when missing from element 0: its size,
@@ -71,6 +76,10 @@ void frm_ostrel::poll_cycle() {
     link_lost();
     return;
   }
+  if (!zlink::is_current_data_reply(reply)) {
+    trace_bad("EC0", reply);
+    return;
+  }
   if (loop_state.link_failed) {
     update_caption();
     library::set_back_colour(this, library::bgr_colour(window_colour));
@@ -90,10 +99,11 @@ void frm_ostrel::poll_cycle() {
       display = query(display_kind[static_cast<size_t>(display_type)].command);
     }
     if (display_type == 5) dn = query("DN0");
-    if (zlink::version_above(zlink::instrument_version(), zlink::gate::test_mode_query))
-      test_mode = query("T?") != "0";
-    else
-      test_mode = st0.size() < 8 || st0[1] != '0' || st0[4] != '0' || st0[7] != '0';
+    if (!zlink::is_status_reply(st0)) {
+      trace_bad("ST0", st0);
+      st0.clear();
+    }
+    read_test_mode(st0);
     cb_test->setChecked(test_mode);
     btn_key[0]->setEnabled(!test_mode);
     btn_key[1]->setEnabled(!test_mode);
@@ -113,14 +123,16 @@ void frm_ostrel::poll_cycle() {
 
   if (display_due) {
     if (x_axis_channel == -1) set_label(lb_x_axis, seconds);
-    std::vector<std::string> fields = split_fields(display, 4);
-    std::vector<std::string> status = split_fields(st0, 3);
-    if (fields.size() != 3 || status.size() != 3) return;
-    std::vector<std::string> dn_fields = split_fields(dn, 4);
+    const auto fields = zlink::reading_fields(display, 3);
+    const auto dn_fields = display_type == 5 ? zlink::reading_fields(dn, 3) : std::vector<std::string>{};
+    if (!fields) trace_bad(display_kind[static_cast<size_t>(display_type)].command, display);
+    if (!dn_fields) trace_bad("DN0", dn);
+    if (!fields || !dn_fields || st0.empty()) return;
+    const std::vector<std::string> status = split_fields(st0, 3);
     for (int i = 0; i < 3; ++i) {
       if (!channels[static_cast<size_t>(i)].display) continue;
-      const std::string* low = dn_fields.size() > static_cast<size_t>(i) ? &dn_fields[static_cast<size_t>(i)] : nullptr;
-      show_channel(i, fields[static_cast<size_t>(i)], low, status[static_cast<size_t>(i)]);
+      const std::string* low = dn_fields->size() > static_cast<size_t>(i) ? &(*dn_fields)[static_cast<size_t>(i)] : nullptr;
+      show_channel(i, (*fields)[static_cast<size_t>(i)], low, status[static_cast<size_t>(i)]);
     }
     show_io_boxes();
     double elapsed = t - loop_state.last_display_ms;
@@ -132,6 +144,21 @@ void frm_ostrel::poll_cycle() {
     loop_state.rate_points = 0;
   }
   graph.plot_sample(time_counter, {parts[1], parts[2], parts[3]}, row_saved);
+}
+
+// The test state from "T?" on firmware that has it, else from the low digit
+// of each ST0 status byte; a reply of another form (an ST0 that failed its
+// check is "") leaves the state as it was.
+void frm_ostrel::read_test_mode(const std::string& st0) {
+  if (zlink::version_above(zlink::instrument_version(), zlink::gate::test_mode_query)) {
+    const std::string test = query("T?");
+    if (zlink::is_test_reply(test))
+      test_mode = test != "0";
+    else
+      trace_bad("T?", test);
+  } else if (!st0.empty()) {
+    test_mode = st0[1] != '0' || st0[4] != '0' || st0[7] != '0';
+  }
 }
 
 // No reply to "EC0": the first time the caption says so and the labels show

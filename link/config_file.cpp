@@ -161,6 +161,23 @@ bool has_control_character(const std::string& text) {
   });
 }
 
+// The longest value the instrument answers (its records and texts are far
+// shorter); a longer value in a file is damage, never sent.
+constexpr size_t kLongestValue = 64;
+
+bool is_printable(char ch) { return ch >= '!' && ch <= '~'; }
+
+// A parameter line that cannot be sent as it stands: a key with a character
+// outside "!" to "~" (dropping it would address another parameter), a value
+// with a control character, or a value longer than any the instrument holds.
+bool is_damaged_line(const std::string& line) {
+  const size_t separator = line.find_first_of("\t ");
+  const std::string key = line.substr(0, separator);
+  if (!std::all_of(key.begin(), key.end(), is_printable)) return true;
+  const std::string value = separator == std::string::npos ? "" : line.substr(separator + 1);
+  return has_control_character(value) || value.size() > kLongestValue;
+}
+
 // The key of a parameter line, as its command begins.
 std::string line_key(const std::string& line) { return command_from_line(line.substr(0, line.find_first_of("\t "))); }
 
@@ -183,8 +200,8 @@ std::string upload_lines(int file, const std::string& path) {
       if (!mismatch.empty()) return mismatch;
       continue;
     }
+    if (is_damaged_line(line)) return error_sending(line_key(line));
     std::string cmd = command_from_line(line);
-    if (has_control_character(cmd)) return error_sending(line_key(line));
     if (query_responsive(cmd, kTransferTimeOut) != "OK") return error_sending(cmd);
     std::string failed = filter_fixup(cmd);
     if (!failed.empty()) return failed;
@@ -227,7 +244,7 @@ std::string command_from_line(const std::string& line) {
   std::string cmd;
   size_t i = 0;
   for (; i < line.size() && line[i] != '\t' && line[i] != ' '; ++i)
-    if (line[i] >= '!' && line[i] <= '~') cmd += line[i];
+    if (is_printable(line[i])) cmd += line[i];
   // The value after the separator goes unchanged (an upload refuses one
   // that holds a control character).
   if (i < line.size()) cmd += line.substr(i + 1);

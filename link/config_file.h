@@ -21,8 +21,10 @@ void save_parameter_line(int file, const std::string& key);
 // tab or blank, then the rest of the line unchanged.
 std::string command_from_line(const std::string& line);
 // Sends the file to the instrument; "" on success, else the error text. A
-// file whose read fails, or a value that holds a control character, ends
-// the upload with its error, and "RSA" is not sent; a refused "RSA" is an
+// file whose read fails, or a parameter line whose key holds a character
+// outside "!" to "~" or whose value holds a control character or is longer
+// than 64 characters, ends the upload with its error, and "RSA" is not
+// sent; a refused "RSA" is an
 // error too. A link failure or a stop ends it with "" and the failure in
 // link_error.
 std::string upload_configuration(const std::string& path);

@@ -1,7 +1,11 @@
 #include "link/modelzelm.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "library/files.h"
 #include "library/number_text.h"
@@ -24,10 +28,27 @@ std::string g_error;
 bool g_responsive = false;
 bool g_stop = false;
 StreamSink g_sink;
+// Input that a bare read took from the port but did not return: what came
+// after its line. The next read, or the next command's stale check, takes it.
+std::string g_pending;
+// Set by a failed attempt and by opening the port: replies to earlier
+// commands may still be on their way, so an attempt takes its line only once
+// the line has gone quiet after it. Cleared by an attempt that found the
+// line clean.
+bool g_unsettled = false;
+// The loss of the port that a direct read found; "" while it is usable.
+std::string g_port_failure;
 
 constexpr double kReadFloor = 4.0;
 constexpr int kSleepEvery = 50;
 constexpr int kBeeps = 4;
+// The longest a drain of stale input lasts, even while input keeps coming.
+constexpr std::chrono::milliseconds kDrainLongest{100};
+// The line counts as quiet after this many character times without input,
+// and never less than kQuietFloor (a loaded machine delivers a reply's
+// characters with gaps of its own).
+constexpr int kQuietChars = 10;
+constexpr std::chrono::microseconds kQuietFloor{3000};
 const char* const kErrorTitle = "Model Zelm Error";
 const char* const kStoppedText = "User interrupted transfer!";
 
@@ -47,11 +68,36 @@ struct Deadline {
   }
 };
 
-// Removes the final CR or LF of a complete line; false while incomplete.
-bool take_line_end(std::string& reply) {
-  if (reply.empty() || !library::is_line_break(reply.substr(reply.size() - 1))) return false;
-  reply.pop_back();
-  return true;
+bool ends_with_line_break(const std::string& text) {
+  return !text.empty() && library::is_line_break(text.substr(text.size() - 1));
+}
+
+// The reply of one exchange is one line: the last complete line that is not
+// empty. What came before it is returned in `stale`; `reply` keeps the line
+// without its end.
+void keep_last_line(std::string& reply, std::string& stale) {
+  size_t end = reply.find_last_not_of("\r\n");
+  if (end == std::string::npos) {
+    stale = reply;
+    reply.clear();
+    return;
+  }
+  size_t start = reply.find_last_of("\r\n", end);
+  start = start == std::string::npos ? 0 : start + 1;
+  stale = reply.substr(0, start);
+  reply = reply.substr(start, end + 1 - start);
+}
+
+// The first line of `text` that is not empty, without its end; the rest
+// stays in `text`. Nothing while no complete line is there.
+std::optional<std::string> take_first_line(std::string& text) {
+  size_t start = text.find_first_not_of("\r\n");
+  if (start == std::string::npos) return std::nullopt;
+  size_t end = text.find_first_of("\r\n", start);
+  if (end == std::string::npos) return std::nullopt;
+  std::string line = text.substr(start, end - start);
+  text.erase(0, end + 1);
+  return line;
 }
 
 // With a stream sink: the complete lines before the reply go to the sink,
@@ -71,6 +117,15 @@ void divert_stream(std::string& reply) {
   reply.erase(0, start);
 }
 
+// Stale input goes to the stream sink while one is set, else to the trace.
+void discard(const std::string& stale, const std::string& why) {
+  if (stale.empty()) return;
+  if (g_sink)
+    g_sink(stale);
+  else
+    library::debug_trace("Discarded " + why + ":\"" + stale + "\"", false);
+}
+
 // Sleeps until input arrives on the port, `ms` milliseconds pass or, while
 // the exchange is responsive, a window event is pending (which it then
 // serves).
@@ -81,29 +136,78 @@ void wait_for_input(platform::SerialPort& port, int ms) {
     port.wait_readable(ms);
 }
 
+using SteadyClock = std::chrono::steady_clock;
+
+// A few character times at the link's baud rate.
+SteadyClock::duration quiet_interval() {
+  const double baud = std::max<double>(1, baud_value());
+  const auto chars = std::chrono::duration_cast<SteadyClock::duration>(
+      std::chrono::duration<double>(kQuietChars * 10.0 / baud));
+  return std::max<SteadyClock::duration>(chars, kQuietFloor);
+}
+
+// Whole milliseconds from `now` until `end`, at least 1, for a wait that
+// must not sleep past `end`.
+int wait_ms_until(SteadyClock::time_point end, SteadyClock::time_point now) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
+  return static_cast<int>(std::clamp<long long>(left, 1, 1000));
+}
+
+// Reads and discards input until the line has been quiet for the quiet
+// interval, or for at most kDrainLongest while input keeps coming; true
+// when anything came.
+bool drain_until_quiet(platform::SerialPort& port, const std::string& why) {
+  const auto begun = SteadyClock::now();
+  const auto quiet = quiet_interval();
+  auto last_input = begun;
+  std::string drained;
+  for (;;) {
+    const auto now = SteadyClock::now();
+    if (now - last_input >= quiet || now - begun >= kDrainLongest) break;
+    wait_for_input(port, wait_ms_until(std::min(last_input + quiet, begun + kDrainLongest), now));
+    std::string got = read_available(port);
+    if (got.empty()) continue;
+    drained += got;
+    last_input = SteadyClock::now();
+  }
+  discard(drained, why);
+  return !drained.empty();
+}
+
 // Waits for one complete line on the link's port. Each pass reads the clock,
 // then serves window events while responsive and sleeps on the passes where
 // pass % 50 == sleep_pass, and reads what waits; a bare read takes the input
 // before it yields and sleeps. A pass after a read that found nothing new
 // also waits for input, so a program waiting for a reply costs next to no
-// processor time; every such wait ends early when input arrives.
+// processor time; every such wait ends early when input arrives. `complete`
+// says when what arrived is a whole reply; with `settle` the line must also
+// have been quiet for the quiet interval since the last input.
 enum class PassOrder { yield_then_read, read_then_yield };
 
-bool wait_for_line(platform::SerialPort& port, double seconds, int sleep_pass, PassOrder order, std::string& reply) {
+bool wait_for_line(platform::SerialPort& port, double seconds, int sleep_pass, PassOrder order, bool settle,
+                   const std::function<bool(const std::string&)>& complete, std::string& reply) {
   Deadline deadline(seconds);
-  bool idle = false;  // the last read found nothing new
+  const auto quiet = quiet_interval();
+  auto last_input = SteadyClock::now();
+  bool idle = false;      // the last read found nothing new
+  bool settling = false;  // a whole reply waits for the line to be quiet
   auto serve = [&](long pass) {
     if (g_responsive) platform::do_events();
-    if (idle || pass % kSleepEvery == sleep_pass) wait_for_input(port, deadline.left_ms());
+    if (!idle && pass % kSleepEvery != sleep_pass) return;
+    int ms = deadline.left_ms();
+    if (settling) ms = std::min(ms, wait_ms_until(last_input + quiet, SteadyClock::now()));
+    wait_for_input(port, ms);
   };
   for (long pass = 1;; ++pass) {
     if (deadline.passed() || g_stop) return false;
     if (order == PassOrder::yield_then_read) serve(pass);
     const std::string got = read_available(port);
     idle = got.empty();
+    if (!idle) last_input = SteadyClock::now();
     reply += got;
     if (g_sink) divert_stream(reply);
-    if (take_line_end(reply)) return true;
+    settling = complete(reply);
+    if (settling && (!settle || SteadyClock::now() - last_input >= quiet)) return true;
     if (order == PassOrder::read_then_yield) serve(pass);
   }
 }
@@ -136,6 +240,17 @@ std::string port_error_text(const std::string& line, const std::string& what) {
   return head + "\r\n" + name + ": " + what;
 }
 
+// A port just opened may hold input from before (a reply to a command of
+// the last session, a line that was cut): it is thrown away, and the line
+// drained until it is quiet.
+void settle_opened_port(platform::SerialPort& port) {
+  g_pending.clear();
+  g_port_failure.clear();
+  discard(read_available(port), "on opening the port");
+  drain_until_quiet(port, "on opening the port");
+  g_unsettled = true;
+}
+
 // Closes and reopens the link's port at the stored baud (in the older
 // profile with the port's settings as they stand); "" or the error.
 std::string reopen_link_port() {
@@ -146,6 +261,7 @@ std::string reopen_link_port() {
       open_port(*g_port, baud_value());
     else
       g_port->setPortOpen(true);
+    settle_opened_port(*g_port);
   } catch (const platform::PortError& e) {
     return e.what();
   }
@@ -196,6 +312,7 @@ std::string open_link_port(platform::SerialPort& port) {
       open_port(port, baud_value());
     else
       port.setPortOpen(true);
+    settle_opened_port(port);
   } catch (const platform::PortError& e) {
     return e.what();
   }
@@ -205,16 +322,24 @@ std::string open_link_port(platform::SerialPort& port) {
 
 int16_t untransmitted_count(platform::SerialPort& port) { return static_cast<int16_t>(port.OutBufferCount()); }
 
-int waiting_count() { return g_port ? g_port->InBufferCount() : 0; }
+int waiting_count() { return g_port ? static_cast<int>(g_pending.size()) + g_port->InBufferCount() : 0; }
 
 std::string read_waiting() {
   if (!g_port) return "";
   try {
-    return read_available(*g_port);
+    return std::exchange(g_pending, "") + read_available(*g_port);
   } catch (const platform::PortError& e) {
-    g_error += port_error_text("", e.what());
+    g_port_failure = port_error_text("", e.what());
+    g_error += g_port_failure;
     return "";
   }
+}
+
+std::string port_failure() {
+  if (!g_port) return "";
+  if (g_port_failure.empty() && g_port->PortOpen() && g_port->hung_up())
+    g_port_failure = port_error_text("", "the line was hung up");
+  return g_port_failure;
 }
 
 const std::string& link_error() { return g_error; }
@@ -247,6 +372,22 @@ std::string junk_list(const std::string& reply) {
   return list;
 }
 
+// The failure text of an attempt whose line arrived: a line that held junk
+// characters (they are listed, and the line is no reply: a changed character
+// can change a value), or an instrument error.
+std::string judge_line(const std::string& line, std::string& reply) {
+  const std::string junk = junk_list(reply + "\r");
+  if (!junk.empty()) {
+    std::string text = "Junk Removed:\"" + junk + "\"/\"" + reply + "\"";
+    library::debug_trace(g_error + text, false);
+    reply = without_junk(reply + "\r");
+    reply.pop_back();
+    return text;
+  }
+  if (!reply.empty() && reply[0] == '!') return "Zelm Error:" + quoted(reply) + " in response to " + quoted(line);
+  return "";
+}
+
 std::string send_and_read(const std::string& line, float t) {
   if (!g_error.empty()) return "";
   if (g_stop) {
@@ -258,33 +399,58 @@ std::string send_and_read(const std::string& line, float t) {
   try {
     if (!g_port) throw platform::PortError("the link's port is not open");
     // A reply cannot come before its command: what waits now is the late
-    // reply of an earlier, timed-out command, and would be taken as this one's.
-    // With a stream sink it is the running output's.
-    if (std::string stale = read_available(*g_port); !stale.empty()) {
-      if (g_sink)
-        g_sink(stale);
-      else
-        library::debug_trace("Discarded before \"" + line + "\":\"" + stale + "\"", false);
+    // reply of an earlier, timed-out command, and would be taken as this
+    // one's. It is drained until the line is quiet; with a stream sink it is
+    // the running output's.
+    const std::string before = "before \"" + line + "\"";
+    if (std::string stale = std::exchange(g_pending, "") + read_available(*g_port); !stale.empty()) {
+      discard(stale, before);
+      drain_until_quiet(*g_port, before);
+      g_unsettled = true;
     }
     port_write_line(*g_port, line);
-    complete =
-        wait_for_line(*g_port, reply_wait_seconds(t, profile().exchange_floor), 1, PassOrder::yield_then_read, reply);
+    auto line_complete = [](const std::string& text) { return ends_with_line_break(text); };
+    complete = wait_for_line(*g_port, reply_wait_seconds(t, profile().exchange_floor), 1, PassOrder::yield_then_read,
+                             g_unsettled && !g_sink, line_complete, reply);
   } catch (const platform::PortError& e) {
     g_error += port_error_text(line, e.what());
     return reply;
   }
-  // Junk characters are removed and reported; the rest is judged as usual.
-  std::string junk = junk_list(reply);
-  if (!junk.empty()) {
-    library::debug_trace(g_error + "Junk Removed:\"" + junk + "\"/\"" + reply + "\"", false);
+  std::string failure;
+  if (complete) {
+    std::string stale;
+    keep_last_line(reply, stale);
+    discard(stale, "in the reply to \"" + line + "\"");
+    failure = judge_line(line, reply);
+  } else {
+    std::string junk = junk_list(reply);
+    if (!junk.empty()) library::debug_trace(g_error + "Junk Removed:\"" + junk + "\"/\"" + reply + "\"", false);
     reply = without_junk(reply);
+    failure = g_stop ? kStoppedText : time_out_text(line, t, reply);
   }
-  if (!complete) {
-    g_error += g_stop ? kStoppedText : time_out_text(line, t, reply);
-  } else if (!reply.empty() && reply[0] == '!') {
-    g_error += "Zelm Error:" + quoted(reply) + " in response to " + quoted(line);
+  g_error += failure;
+  // Only a line that was no reply at all leaves the line unsettled; an
+  // instrument error is a reply like any other.
+  const bool garbled = !complete || failure.rfind("Junk", 0) == 0;
+  if (garbled && !g_stop) {
+    try {
+      drain_until_quiet(*g_port, "after \"" + line + "\" failed");
+    } catch (const platform::PortError& e) {
+      g_error += "\r\n" + port_error_text(line, e.what());
+    }
   }
+  g_unsettled = garbled;
   return reply;
+}
+
+void reject_reply() {
+  g_unsettled = true;
+  if (!g_port) return;
+  try {
+    drain_until_quiet(*g_port, "after a reply of another form");
+  } catch (const platform::PortError&) {
+    // The next exchange finds the port's failure and reports it.
+  }
 }
 
 namespace {
@@ -354,10 +520,19 @@ void send_no_reply(const std::string& command) {
 }
 
 std::string read_reply(float t) {
-  std::string text;
+  std::string text = std::exchange(g_pending, "");
   try {
     if (!g_port) throw platform::PortError("the link's port is not open");
-    if (wait_for_line(*g_port, reply_wait_seconds(t, kReadFloor), 20, PassOrder::read_then_yield, text)) return text;
+    auto line_complete = [](const std::string& got) {
+      std::string copy = got;
+      return take_first_line(copy).has_value();
+    };
+    if (line_complete(text) || wait_for_line(*g_port, reply_wait_seconds(t, kReadFloor), 20,
+                                             PassOrder::read_then_yield, false, line_complete, text)) {
+      std::string line = *take_first_line(text);
+      g_pending = text;
+      return line;
+    }
   } catch (const platform::PortError& e) {
     return std::string("!PORT ERROR:") + e.what();
   }

@@ -40,6 +40,9 @@ int16_t untransmitted_count(platform::SerialPort& port);
 // give 0 and ""; a failure also records its text in link_error.
 int waiting_count();
 std::string read_waiting();
+// The text of the port's loss once its line has gone away (a hang-up, an
+// unplugged adapter, a direct read that failed); "" while it is usable.
+std::string port_failure();
 
 // --- Exchange state ---
 
@@ -93,6 +96,12 @@ void send_no_reply(const std::string& command);
 // deadline ("!PORT ERROR:" & the description when the port fails). Never
 // looks at or sets link_error.
 std::string read_reply(float t);
+
+// For a caller that found the reply of an exchange of another form than its
+// command's (a late reply to an earlier command, random text): the real
+// reply may still be on its way, so the line is drained until quiet and the
+// next exchange takes a line only once the line is quiet after it.
+void reject_reply();
 
 // The trace and text of the junk characters of a reply: " [pos]0xHH" for
 // each junk character among characters 1 to length - 1 (1-based).

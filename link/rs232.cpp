@@ -29,8 +29,11 @@ void close_port(platform::SerialPort& port) {
 std::string port_name(const platform::SerialPort& port) { return "COM" + std::to_string(port.CommPort()); }
 
 std::string read_available(platform::SerialPort& port) {
-  if (port.InBufferCount() == 0) return "";
-  return port.Input();
+  if (port.InBufferCount() > 0) return port.Input();
+  // Nothing waits; a line that has gone away says so instead of staying
+  // silent for good.
+  if (port.hung_up()) throw platform::PortError("the line was hung up");
+  return "";
 }
 
 void port_write_line(platform::SerialPort& port, const std::string& text) { port.Output(text + profile().line_end); }

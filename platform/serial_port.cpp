@@ -265,4 +265,10 @@ bool SerialPort::wait_readable(int ms) const { return fd_ >= 0 && wait_for_input
 
 bool SerialPort::wait_readable_or_events(int ms) const { return wait_for_input_or_events(fd_, ms); }
 
+bool SerialPort::hung_up() const {
+  if (fd_ < 0) return false;
+  pollfd p{fd_, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 }  // namespace platform

@@ -72,6 +72,10 @@ class SerialPort {
   // The device path this port opens (the COM number map).
   std::string device_path() const;
 
+  // True once the open port's line has gone away (a hang-up, an unplugged
+  // adapter): nothing more will arrive, and reads would only fail.
+  virtual bool hung_up() const;
+
  private:
   void apply_line_settings();
   void apply_modem_lines();

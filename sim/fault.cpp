@@ -12,7 +12,7 @@ namespace sim {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, FaultKind>, 9> kind_names{{
+constexpr std::array<std::pair<std::string_view, FaultKind>, 13> kind_names{{
     {"silent", FaultKind::silent},
     {"delay", FaultKind::delay},
     {"error", FaultKind::error},
@@ -22,6 +22,10 @@ constexpr std::array<std::pair<std::string_view, FaultKind>, 9> kind_names{{
     {"cut_line", FaultKind::cut_line},
     {"disconnect", FaultKind::disconnect},
     {"record", FaultKind::record},
+    {"backlog", FaultKind::backlog},
+    {"digit", FaultKind::digit},
+    {"stale", FaultKind::stale},
+    {"flood", FaultKind::flood},
 }};
 
 bool read_int(std::string_view text, int& out) {

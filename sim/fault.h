@@ -18,6 +18,12 @@ enum class FaultKind {
   cut_line,    // only the first `keep` characters (default half), no line end
   disconnect,  // the pseudo-terminal is closed when the command arrives
   record,      // one record of the running output goes out just before the reply
+  backlog,     // the command is carried out but not answered; the unit answers
+               // every such command, in order, before its next reply
+  digit,       // a digit of the reply's last field becomes `text` (default "Y")
+  stale,       // the unit's previous reply goes out again in the write of this
+               // one, both delivered at once (unpaced), as in one read of the host
+  flood,       // `pieces` lines of unsolicited `text` go out before the reply
 };
 
 // Built by chaining: Fault(FaultKind::delay).for_unit('A').for_key("EC0").times(3).with_ms(250)
@@ -38,9 +44,9 @@ struct Fault {
   std::string key;   // the command text begins with it ("VR", "HL1"); "" for every command
   int count = -1;    // replies it affects; -1 for good
   int ms = 100;      // delay, or pause between the pieces of a split reply
-  int pieces = 3;    // split
+  int pieces = 3;    // split, flood
   int keep = -1;     // cut_line: characters kept; -1 for half the reply
-  std::string text;  // error reply, or junk characters
+  std::string text;  // error reply, junk characters, a digit's letter, or flood text
   char other = 0;    // wrong_unit: the ID answered by mistake
 
   bool applies(char unit_id, std::string_view command) const;

@@ -34,17 +34,36 @@ const Fault* first_of(const std::vector<Fault>& faults, FaultKind kind) {
   return it == faults.end() ? nullptr : &*it;
 }
 
+// The middle digit of the text's last comma field becomes `letter`, as a
+// line fault changes one character of a value; false when it has no digit.
+bool change_digit(std::string& text, const std::string& letter) {
+  size_t from = text.rfind(',');
+  from = from == std::string::npos ? 0 : from + 1;
+  std::vector<size_t> digits;
+  for (size_t i = from; i < text.size(); ++i)
+    if (text[i] >= '0' && text[i] <= '9') digits.push_back(i);
+  if (digits.empty()) return false;
+  text.replace(digits[digits.size() / 2], 1, letter.empty() ? "Y" : letter);
+  return true;
+}
+
 // The writes of one reply after the faults that change its bytes: junk goes
-// into the middle of the text, a cut line keeps its start without the end,
-// and a split reply goes out in pieces (`pause_ms` apart).
+// into the middle of the text, a digit of its last field may change, a cut
+// line keeps its start without the end, and a split reply goes out in pieces
+// (`pause_ms` apart). `damaged` tells whether a character was changed.
 std::vector<std::string> shape_reply(std::string text, const std::string& end, const std::vector<Fault>& faults,
-                                     int& pause_ms) {
-  if (const Fault* junk = first_of(faults, FaultKind::junk))
+                                     int& pause_ms, bool& damaged) {
+  damaged = false;
+  if (const Fault* digit = first_of(faults, FaultKind::digit)) damaged = change_digit(text, digit->text);
+  if (const Fault* junk = first_of(faults, FaultKind::junk)) {
     text.insert(text.size() < 2 ? text.size() : text.size() / 2, junk->text.empty() ? "\x10" : junk->text);
+    damaged = true;
+  }
   std::string bytes = text + end;
   if (const Fault* cut = first_of(faults, FaultKind::cut_line)) {
     size_t keep = cut->keep < 0 ? std::max<size_t>(1, text.size() / 2) : static_cast<size_t>(cut->keep);
     bytes = text.substr(0, std::min(keep, text.size()));
+    damaged = true;
   }
   size_t pieces = 1;
   if (const Fault* split = first_of(faults, FaultKind::split)) {
@@ -176,9 +195,9 @@ bool Instrument::set_bytes_file(const std::string& path) {
 }
 
 // Called with mutex_ held.
-void Instrument::record(bool received, std::string_view bytes) {
+void Instrument::record(bool received, std::string_view bytes, const std::string& answers, bool damaged) {
   double t = std::chrono::duration<double>(Clock::now() - started_).count();
-  if (trace_.size() < trace_limit) trace_.push_back({t, received, std::string(bytes)});
+  if (trace_.size() < trace_limit) trace_.push_back({t, received, std::string(bytes), answers, damaged});
   if (trace_file_.is_open()) {
     trace_file_ << format_fixed(t, 6) << (received ? " < " : " > ") << escape_bytes(bytes) << '\n';
     trace_file_.flush();
@@ -227,6 +246,8 @@ Instrument::Plan Instrument::plan_line(std::string_view line, Clock::time_point 
 
 void Instrument::plan_reply(Unit& unit, std::string_view command, Clock::time_point now,
                             const std::vector<Fault>& faults, Plan& plan) {
+  std::string answers(1, unit.id());
+  answers.append(command);
   int wait_ms = 0;
   for (const Fault& f : faults) {
     switch (f.kind) {
@@ -236,7 +257,7 @@ void Instrument::plan_reply(Unit& unit, std::string_view command, Clock::time_po
       case FaultKind::silent:
         return;
       case FaultKind::error:
-        plan.sends.push_back({0, (f.text.empty() ? std::string("!E") : f.text) + unit.line_end()});
+        plan.sends.push_back({0, (f.text.empty() ? std::string("!E") : f.text) + unit.line_end(), answers, false});
         return;
       case FaultKind::delay:
         wait_ms += f.ms;
@@ -246,13 +267,30 @@ void Instrument::plan_reply(Unit& unit, std::string_view command, Clock::time_po
     }
   }
   if (first_of(faults, FaultKind::record))
-    if (auto record = unit.record_now(now)) plan.sends.push_back({wait_ms, *record + "\r"});
+    if (auto record = unit.record_now(now)) plan.sends.push_back({wait_ms, *record + "\r", "", false});
   Reply r = unit.command(command, now);
   if (r.silent) return;
   int pause_ms = 0;
-  std::vector<std::string> pieces = shape_reply(r.text, unit.line_end(), faults, pause_ms);
-  for (size_t i = 0; i < pieces.size(); ++i)
-    plan.sends.push_back({i == 0 ? wait_ms + r.busy_ms : pause_ms, std::move(pieces[i])});
+  bool damaged = false;
+  std::vector<std::string> pieces = shape_reply(r.text, unit.line_end(), faults, pause_ms, damaged);
+  if (first_of(faults, FaultKind::backlog)) {
+    std::string whole;
+    for (const std::string& piece : pieces) whole += piece;
+    backlog_[unit.id()].push_back({r.busy_ms, whole, answers, damaged});
+    return;
+  }
+  for (Send& kept : std::exchange(backlog_[unit.id()], {})) plan.sends.push_back(std::move(kept));
+  if (const Fault* flood = first_of(faults, FaultKind::flood))
+    for (int i = 0; i < std::max(1, flood->pieces); ++i)
+      plan.sends.push_back({0, (flood->text.empty() ? std::string("UNSOLICITED TEXT") : flood->text) + "\r", "", false});
+  if (first_of(faults, FaultKind::stale) && last_reply_.count(unit.id())) pieces.front() = last_reply_[unit.id()] + pieces.front();
+  last_reply_[unit.id()] = r.text + unit.line_end();
+  const bool two_in_one = first_of(faults, FaultKind::stale) != nullptr;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const bool last = i + 1 == pieces.size();
+    plan.sends.push_back({i == 0 ? wait_ms + r.busy_ms : pause_ms, std::move(pieces[i]), last ? answers : "",
+                          last && damaged, two_in_one});
+  }
 }
 
 std::string Instrument::exchange(std::string_view line) {
@@ -260,7 +298,7 @@ std::string Instrument::exchange(std::string_view line) {
   std::string out;
   std::lock_guard lock(mutex_);
   for (const Send& s : plan.sends) {
-    record(false, s.bytes);
+    record(false, s.bytes, s.answers, s.damaged);
     out += s.bytes;
   }
   return out;
@@ -408,9 +446,9 @@ bool Instrument::run_plan(const Plan& plan) {
       // Recorded before the write, so a host that has read a reply always
       // finds it in the trace.
       std::lock_guard lock(mutex_);
-      record(false, s.bytes);
+      record(false, s.bytes, s.answers, s.damaged);
     }
-    bool sent = char_time() == Clock::duration::zero() ? write_all(s.bytes) : write_paced(s.bytes);
+    bool sent = char_time() == Clock::duration::zero() || s.burst ? write_all(s.bytes) : write_paced(s.bytes);
     if (!sent) return false;
   }
   // A noise stream ("XP"/"XC" streaming) follows its reply at its own rate.

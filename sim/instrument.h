@@ -23,7 +23,8 @@
 // Faults (sim/fault.h): every fault that matches the unit and the command
 // applies and counts down one of its replies; the first disconnect, silent
 // or error fault (in the order added) takes the place of the reply, the
-// others (delay, split, junk, cut line) combine.
+// others (delay, split, junk, digit, cut line, stale, flood) combine. A
+// backlog fault keeps the reply back until the unit's next reply without one.
 // Continuous output ("ZZ") goes out between the replies, at each unit's
 // stream rate, or back to back (the line's limit) with commands still
 // answered between two records. With the reply quiet set, a record never
@@ -37,6 +38,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -51,9 +53,12 @@
 namespace sim {
 
 struct TraceEntry {
-  double seconds;     // since the line was started
-  bool received;      // true: a line from the host; false: bytes sent to it
+  double seconds;       // since the line was started
+  bool received;        // true: a line from the host; false: bytes sent to it
   std::string bytes;
+  std::string answers;  // sent: the line (unit ID and command) whose reply the
+                        // write ends with; "" for records and unsolicited text
+  bool damaged = false; // sent: a fault changed the reply's characters
 };
 
 class Instrument {
@@ -110,6 +115,9 @@ class Instrument {
   struct Send {
     int wait_ms = 0;  // before this write
     std::string bytes;
+    std::string answers;  // see TraceEntry
+    bool damaged = false;
+    bool burst = false;  // delivered at once, as a host's driver hands over a backlog
   };
   struct Plan {
     std::vector<Send> sends;
@@ -123,7 +131,7 @@ class Instrument {
   std::vector<Fault> take_faults(char unit_id, std::string_view command);
   std::vector<Unit*> wrong_unit_repliers(char id, std::string_view command);
   Unit* find_unit(char id) const;
-  void record(bool received, std::string_view bytes);
+  void record(bool received, std::string_view bytes, const std::string& answers = "", bool damaged = false);
 
   void serve();
   void take_input(const char* data, size_t size, std::string& pending);
@@ -157,6 +165,9 @@ class Instrument {
   Clock::time_point tx_free_;  // when our last character has gone out
   Clock::time_point quiet_until_;  // no stream record before this (after a reply)
   bool reply_quiet_ = false;
+  // Per unit ID: replies kept by a backlog fault, and the last reply sent.
+  std::map<char, std::vector<Send>> backlog_;
+  std::map<char, std::string> last_reply_;
   bool discarding_ = false;    // an overlong line is dropped up to its end
 };
 

@@ -21,7 +21,8 @@ const char* const usage_text =
     "  --fault FAULT        kind[,unit=ID][,key=CMD][,count=N][,ms=N][,pieces=N]\n"
     "                       [,keep=N][,text=T][,other=ID] with kind one of silent,\n"
     "                       delay, error, split, junk, wrong_unit, cut_line,\n"
-    "                       disconnect, record; count -1 (default) is for good;\n"
+    "                       disconnect, record, backlog, digit, stale, flood;\n"
+    "                       count -1 (default) is for good;\n"
     "                       \\xHH in T\n"
     "  --cal-delay MS       time a calibration step (CL) takes (default 300)\n"
     "  --rs-delay MS        time the output adjustment (RS) takes (default 1000)\n"
@@ -31,6 +32,8 @@ const char* const usage_text =
     "  --stream-rate R      records a second of the continuous output (default\n"
     "                       100), or \"line\": back to back at the line's limit\n"
     "  --reply-quiet        hold the continuous output back 50 ms after a reply\n"
+    "  --one-line-noise     \"XP\"/\"XC\" answer one line per request (by default\n"
+    "                       they stream a line every 10 ms until the next command)\n"
     "  --trace FILE         write every line received and sent to FILE\n"
     "  --bytes FILE         write every byte received, line ends included, to FILE\n"
     "  --help               this text\n"
@@ -109,6 +112,10 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
     }
     if (name == "--reply-quiet") {
       o.reply_quiet = true;
+      continue;
+    }
+    if (name == "--one-line-noise") {
+      o.noise_streaming = false;
       continue;
     }
     constexpr std::string_view with_value[] = {"--unit",     "--identity",  "--baud",       "--fault",
@@ -195,6 +202,7 @@ bool apply_options(const Options& o, Instrument& line, std::string& error) {
       if (o.noise) unit.set_noise(*o.noise);
       unit.set_plus_analog_record(o.plus_analog_record);
       if (o.stream_rate) unit.set_stream_rate(*o.stream_rate);
+      unit.set_noise_streaming(o.noise_streaming);
     }
   } catch (const std::exception& e) {
     error = e.what();

@@ -30,6 +30,7 @@ struct Options {
   bool plus_analog_record = false;
   std::optional<double> stream_rate;  // records a second; line_limit_rate for "line"
   bool reply_quiet = false;
+  bool noise_streaming = true;  // "XP"/"XC" stream until the next command
 };
 
 // Reads the arguments (without the program name). False and a message in

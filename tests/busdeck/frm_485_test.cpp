@@ -466,21 +466,23 @@ TEST_F(Deck, SkippedAndMalformedUnitsKeepTheirColumns) {
   EXPECT_EQ(text_of(w->lb_data[0]), "200.0");
   EXPECT_EQ(text_of(w->lb_data[3]), b_shown);
   EXPECT_EQ(text_of(w->lb_data[6]), "400.0");
-  {
-    // A reply of two fields: the diagnostic box, and B's fields stay empty.
-    line.add_fault(sim::Fault(sim::FaultKind::error).for_unit('B').for_key("DC0").with_text("1.5,2.5").times(1));
-    ScriptedBoxes boxes;
-    boxes.answer("ERROR:Got \"1.5,2.5\" from a Zelm\r\nbtn_function(0).Enabled=True\r\nlv_graphing_data_flag=False",
-                 platform::kOk);
+  // Replies that are not three readings (two fields, a changed digit, a
+  // word with a digit) are failed reads: no box, B's fields stay empty and
+  // its rows keep what they showed.
+  for (const char* wrong : {"1.5,2.5", "1.5,2Y5,3.5", "1.5,2.5,OVER9"}) {
+    line.add_fault(sim::Fault(sim::FaultKind::error).for_unit('B').for_key("DC0").with_text(wrong).times(1));
+    ScriptedBoxes no_boxes;
     cycle_at(*w, 3100);
-    EXPECT_EQ(boxes.pending(), 0u);
+    EXPECT_EQ(text_of(w->lb_data[3]), b_shown) << wrong;
   }
   library::close_file(w->data_file_number);
-  std::string rows = zelm_test::read_file(file);
+  std::vector<std::string> lines;
+  const std::string rows = zelm_test::read_file(file);
+  for (size_t at = 0, end; (end = rows.find("\r\n", at)) != std::string::npos; at = end + 2)
+    lines.push_back(rows.substr(at, end - at));
+  ASSERT_EQ(lines.size(), 4u);
   // Time, A's three fields, three empty ones for B, C's three, three figures.
-  size_t first_end = rows.find("\r\n");
-  ASSERT_NE(first_end, std::string::npos);
-  for (const std::string& r : {rows.substr(0, first_end), rows.substr(first_end + 2, rows.size() - first_end - 4)}) {
+  for (const std::string& r : lines) {
     SCOPED_TRACE(r);
     std::vector<std::string> fields;
     size_t at = 0;

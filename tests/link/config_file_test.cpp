@@ -180,13 +180,15 @@ TEST_F(ConfigFile, UploadSkipsBlanksCommentsAndSettingsAndAppliesTheFilterFixup)
   EXPECT_EQ(line.unit('A').param("HL1"), "75.5");
 }
 
-// A control character in a value is damage: the line is refused, not sent
-// with the character left out (which would store another value), and the
-// upload ends there without "RSA".
-TEST_F(ConfigFile, UploadRefusesAValueWithAControlCharacter) {
+// A control character in a value or a key, or a value longer than any the
+// instrument holds, is damage: the line is refused, not sent with the
+// character left out (which would store another value or address another
+// key), and the upload ends there without "RSA".
+TEST_F(ConfigFile, UploadRefusesADamagedLine) {
   connect();
   const std::string cases[] = {std::string("HL1\t7") + '\0' + "5", "HL1\t10\v00", "HL1\tk\x1BN",
-                               std::string("HL1\t-\x7F") + "2", "HL1\tlb\ts"};
+                               std::string("HL1\t-\x7F") + "2", "HL1\tlb\ts", "H\x01L1\t5", "HL\xE9" "1\t5",
+                               "HL1\t" + std::string(65, '1'), "HL1\t" + std::string(300000, '7')};
   for (const std::string& damaged : cases) {
     SCOPED_TRACE(damaged);
     write_file(path("ctl.zelm"), "LL1\t5\r\n" + damaged + "\r\nFS1\t100\r\n");

@@ -40,9 +40,25 @@ TEST_F(Exchange, CleanAndSplitRepliesAreWholeLines) {
   EXPECT_EQ(query("VR", 1.0f), "Model Z32A v7.5");
   EXPECT_EQ(link_error(), "");
   EXPECT_EQ(received("AVR"), 1);
-  // A line end inside a text that arrives whole stays in the reply.
+}
+
+// The reply of one exchange is one line: when two lines come in one read
+// (a late reply and the retry's), the earlier is stale and the reply is the
+// last; the pipelined pair's bare read takes the first and keeps the rest.
+TEST_F(Exchange, AReplyIsOneLineNeverTwoMerged) {
   line.add_fault(fault(FaultKind::error, "UN1", 1, [](sim::Fault& f) { f.text = "AB\rCD"; }));
-  EXPECT_EQ(query("UN1", 0.2f), "AB\rCD");
+  EXPECT_EQ(query("UN1", 0.2f), "CD");
+  line.add_fault(fault(FaultKind::error, "UN1", 1, [](sim::Fault& f) { f.text = "9000\r\r\n"; }));
+  EXPECT_EQ(query("UN1", 0.2f), "9000");
+  line.add_fault(fault(FaultKind::stale, "HL1", 1));
+  query("LL1", 0.2f);
+  EXPECT_EQ(query("HL1", 0.2f), "9000");  // "-9000\r9000\r" came in one write
+  EXPECT_EQ(link_error(), "");
+
+  line.add_fault(fault(FaultKind::error, "XC0", 1, [](sim::Fault& f) { f.text = "0001,0002\r0003,0004"; }));
+  send_no_reply("XC0");
+  EXPECT_EQ(read_reply(0.01f), "0001,0002");
+  EXPECT_EQ(read_reply(0.01f), "0003,0004");
 }
 
 TEST_F(Exchange, InstrumentErrorIsReturnedAndRecorded) {
@@ -238,19 +254,18 @@ TEST_F(Exchange, AbortEndsTheProgram) {
   EXPECT_THROW(query("HL1", 0.04f), zelm_test::ProgramEnded);
 }
 
-// Junk is removed; what is left is judged by the ordinary rules.
-TEST_F(Exchange, JunkIsRemovedAndTheRestJudged) {
+// A line that holds junk is a failed attempt, retried silently like a
+// time-out: a changed character can change a value. Its text goes to
+// link_error; Ignore returns the line without its junk.
+TEST_F(Exchange, JunkMakesAFailedAttempt) {
   line.add_fault(fault(FaultKind::junk, "HL1", 1, [](sim::Fault& f) { f.text = std::string("\x10\x7F\t", 3); }));
   EXPECT_EQ(query("HL1", 0.2f), "9000");
   EXPECT_EQ(link_error(), "");
+  EXPECT_EQ(received("AHL1"), 2);
 
-  line.add_fault(fault(FaultKind::error, "LL1", 1, [](sim::Fault& f) {
-    f.text = std::string(
-        "!\x1B"
-        "E");
-  }));
+  line.add_fault(fault(FaultKind::error, "LL1", 1, [](sim::Fault& f) { f.text = std::string("!\x1B" "E"); }));
   EXPECT_EQ(send_and_read("ALL1", 0.2f), "!E");
-  EXPECT_EQ(link_error(), "Zelm Error:\"!E\" in response to \"ALL1\"");
+  EXPECT_EQ(link_error(), "Junk Removed:\" [2]0x1B\"/\"!\x1B" "E\"");
   set_link_error("");
 
   line.add_fault(fault(FaultKind::junk, "FS1", 1, [](sim::Fault& f) { f.text = "\x10"; }));
@@ -265,26 +280,20 @@ TEST_F(Exchange, JunkIsRemovedAndTheRestJudged) {
   EXPECT_EQ(junk_list("OK\r"), "");
 }
 
-// A reply that is still a failure once its junk is gone counts as a failed
-// attempt: three lines, then the box, and Ignore returns the cleaned reply.
-TEST_F(Exchange, JunkInAFailedReplyStillCountsAsAFailedAttempt) {
+// Three lines with junk, or cut short after it: three attempts, then the box.
+TEST_F(Exchange, JunkInEveryAttemptBringsTheBox) {
   struct Case {
     const char* key;
-    bool cut;  // cut short after its junk (a time-out), else an "!" reply with junk in it
+    bool cut;  // cut short after its junk (a time-out), else a whole line with junk in it
     const char* box;
     const char* returned;
-  } cases[] = {{"LL1", false, "Zelm Error:\"!E\" in response to \"ALL1\"", "!E"},
-               {"FS1", true, "Time-Out Error", "100"}};
+  } cases[] = {{"LL1", false, "Junk Removed:\" [3]0x10\"/", "-9000"}, {"FS1", true, "Time-Out Error", "100"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     line.clear_faults();
     line.clear_trace();
-    if (c.cut) {
-      line.add_fault(fault(FaultKind::junk, c.key, 3, [](sim::Fault& f) { f.text = "\x10"; }));
-      line.add_fault(fault(FaultKind::cut_line, c.key, 3, [](sim::Fault& f) { f.keep = 4; }));
-    } else {
-      line.add_fault(fault(FaultKind::error, c.key, 3, [](sim::Fault& f) { f.text = std::string("!\x1B" "E"); }));
-    }
+    line.add_fault(fault(FaultKind::junk, c.key, 3, [](sim::Fault& f) { f.text = "\x10"; }));
+    if (c.cut) line.add_fault(fault(FaultKind::cut_line, c.key, 3, [](sim::Fault& f) { f.keep = 4; }));
     ScriptedBoxes boxes;
     boxes.answer(c.box, platform::kIgnore);
     EXPECT_EQ(query(c.key, 0.2f), c.returned);
@@ -308,6 +317,27 @@ TEST_F(Exchange, LateReplyIsNotTakenForTheNextCommand) {
   EXPECT_EQ(query("LL1", 0.2f), "-9000");
   EXPECT_EQ(link_error(), "");
   EXPECT_EQ(query("HL1", 0.2f), "9000");
+}
+
+// On a paced line the late reply and the next command's own arrive one
+// after the other, both while the next command waits: after a failed
+// attempt the link takes a line only once the line has gone quiet after it,
+// so the next command gets its own reply.
+TEST_F(Exchange, LateReplyArrivingDuringTheNextWaitIsStale) {
+  line.set_baud(38400);
+  line.add_fault(fault(FaultKind::delay, "HL1", 1, [](sim::Fault& f) { f.ms = 150; }));  // past the 0.1 s wait
+  EXPECT_EQ(transact("HL1", 0.04f, 0, "A"), "");
+  EXPECT_EQ(query("LL1", 0.2f), "-9000");
+  EXPECT_EQ(link_error(), "");
+  EXPECT_EQ(query("HL1", 0.2f), "9000");
+  // A backlog of replies kept through a silence comes before the reply of
+  // the command that finds the unit back.
+  line.add_fault(fault(FaultKind::backlog, "", 3));
+  EXPECT_EQ(transact("LL1", 0.04f, 0, "A"), "");
+  EXPECT_EQ(transact("UN1", 0.04f, 0, "A"), "");
+  EXPECT_EQ(transact("LL1", 0.04f, 0, "A"), "");
+  EXPECT_EQ(query("HL1", 0.2f), "9000");
+  EXPECT_EQ(query("LL1", 0.2f), "-9000");
 }
 
 TEST_F(Exchange, SendExpectOkWantsExactlyOk) {

@@ -139,6 +139,45 @@ TEST_F(FaultLine, FaultsOnOneCommandCombineWhateverTheirOrder) {
   EXPECT_EQ(host.ask("AFS1\n"), "10000");
 }
 
+// The faults of a noisy line, one reply each, and what the trace says of them.
+TEST_F(FaultLine, NoisyLineFaultsAndTheirTrace) {
+  struct Case {
+    Fault fault;
+    const char* line;
+    std::string wire;
+    bool damaged;
+  } cases[] = {
+      {Fault(FaultKind::digit).for_key("HL1").times(1), "AHL1", "90Y0\r", true},
+      {Fault(FaultKind::digit).for_key("UN1").times(1), "AUN1", "lbs\r", false},  // no digit to change
+      {Fault(FaultKind::stale).for_key("LL1").times(1), "ALL1", "lbs\r-9000\r", false},
+      {Fault(FaultKind::flood).for_key("FS1").times(1).in_pieces(2).with_text("ZZZ"), "AFS1", "ZZZ\rZZZ\r10000\r",
+       false},
+  };
+  for (const Case& c : cases) {
+    line.clear_trace();
+    line.add_fault(c.fault);
+    EXPECT_EQ(line.exchange(c.line), c.wire) << c.line;
+    const std::vector<sim::TraceEntry> trace = line.trace();
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back().answers, c.line);
+    EXPECT_EQ(trace.back().damaged, c.damaged) << c.line;
+  }
+  // A backlog keeps the replies (the commands are carried out) until the
+  // unit answers again, then sends them all first, in order.
+  line.add_fault(Fault(FaultKind::backlog).for_unit('A').times(2));
+  EXPECT_EQ(line.exchange("AHL1200"), "");
+  EXPECT_EQ(line.exchange("AHL1"), "");
+  EXPECT_EQ(line.unit('A').param("HL1"), "200");
+  EXPECT_EQ(line.exchange("BHL1"), "9000\r");  // another unit answers as usual
+  line.clear_trace();
+  EXPECT_EQ(line.exchange("ALL1"), "OK\r200\r-9000\r");
+  const std::vector<sim::TraceEntry> trace = line.trace();
+  ASSERT_EQ(trace.size(), 4u);
+  EXPECT_EQ(trace[1].answers, "AHL1200");
+  EXPECT_EQ(trace[2].answers, "AHL1");
+  EXPECT_EQ(trace[3].answers, "ALL1");
+}
+
 TEST_F(FaultLine, FaultsParsedFromText) {
   std::string error;
   auto f = sim::parse_fault("split,unit=B,key=HL1,count=4,ms=20,pieces=5", error);
@@ -149,6 +188,11 @@ TEST_F(FaultLine, FaultsParsedFromText) {
   EXPECT_EQ(f->count, 4);
   EXPECT_EQ(f->ms, 20);
   EXPECT_EQ(f->pieces, 5);
+  for (const char* kind : {"backlog", "digit", "stale", "flood"}) {
+    auto k = sim::parse_fault(kind, error);
+    ASSERT_TRUE(k) << kind << error;
+    EXPECT_EQ(sim::fault_kind_name(k->kind), kind);
+  }
   auto j = sim::parse_fault("junk,text=\\x00\\x1F", error);
   ASSERT_TRUE(j) << error;
   EXPECT_EQ(j->text, std::string("\x00\x1F", 2));

@@ -355,6 +355,34 @@ TEST_F(Logrec, ARefusedModeEndsAtOnceWithTheRedBox) {
   EXPECT_EQ(data_files(), (std::vector<std::string>{"logrec0001.dat"}));
 }
 
+// The line goes away mid-recording (the simulator ends): the recording
+// ends at once with the raw file closed on every record that came, the user
+// is told where it is, and nothing waits for an Exit that would spin on.
+TEST_F(Logrec, ALostPortEndsTheRecordingAndKeepsWhatArrived) {
+  options("0", "1", "1");
+  line.set_baud(38400);
+  ScriptedMessages messages;
+  messages.answer("The serial port was lost while recording:", 0);
+  std::string sent_before_loss;
+  EXPECT_EQ(run([&](frm_logrec&) {
+              line.stop();
+              sent_before_loss = records_sent();
+            }, 400),
+            1);
+  EXPECT_EQ(messages.pending(), 0u);
+  ASSERT_EQ(messages.shown().size(), 1u);
+  EXPECT_NE(messages.shown()[0].prompt.find("The data received until then are in " + data_ + "/logrec0001.dat"),
+            std::string::npos)
+      << messages.shown()[0].prompt;
+  const std::string raw = zelm_test::read_file(data_ + "/logrec0001.dat");
+  EXPECT_GT(raw.size(), 0u);
+  // The trace records a write before making it: the record in flight when
+  // the line stopped may be in the trace and not on the line.
+  ASSERT_LE(raw.size(), sent_before_loss.size());
+  EXPECT_EQ(raw, sent_before_loss.substr(0, raw.size()));
+  EXPECT_LE(std::count(sent_before_loss.begin() + static_cast<long>(raw.size()), sent_before_loss.end(), '\r'), 1);
+}
+
 TEST_F(Logrec, TheVersionGateIsNumeric) {
   for (const char* identity : {"Model Z32A v3.8", "Model Z32A v10.2", "Model Z32A v3.9"}) {
     SCOPED_TRACE(identity);

@@ -275,6 +275,7 @@ void frm_logrec::record() {
   for (int passes = 0; !exit_requested;) {
     if (zlink::waiting_count() > 0) take_chunk(zlink::read_waiting());
     wait_for_records(reference + kRefreshMs);
+    if (const std::string lost = zlink::port_failure(); !lost.empty()) return end_at_port_loss(lost);
     ++passes;
     if (library::clock_ms() >= reference + kRefreshMs) {
       refresh_display(reference, passes);
@@ -415,6 +416,18 @@ void frm_logrec::exit_sequence() {
   QApplication::restoreOverrideCursor();
   if (!message.empty()) say(message);
   unload();
+}
+
+// The port went away while recording (a hang-up, an unplugged adapter):
+// nothing more can arrive, so the recording ends with the raw file closed
+// on what came, and the user is told where it is.
+void frm_logrec::end_at_port_loss(const std::string& failure) {
+  const std::string kept = raw_file_path;
+  zlink::set_link_error("");
+  end_now();
+  say("The serial port was lost while recording:\r\n" + failure + "\r\n\r\nThe data received until then are in " +
+          kept,
+      library::mb_scheme_red);
 }
 
 // A refused "ZZ" set-up: the program ends at once, without the exit

@@ -91,6 +91,7 @@ class frm_logrec : public library::Form {
   void exit_sequence();
   void stop_output();
   void end_now();
+  void end_at_port_loss(const std::string& failure);
 
   bool exiting_ = false;
   bool ended_early_ = false;

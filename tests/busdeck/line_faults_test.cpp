@@ -1,0 +1,84 @@
+// The multi-unit front end saving from three units on a noisy line (the
+// paced simulator with a fault put on one unit every few hundred
+// milliseconds): each unit's fields in a row are the fields of one reply
+// that the simulator sent undamaged to that unit's own "DC0"; a unit of a
+// failed cycle may have empty fields, none holds merged, changed or another
+// command's or unit's fields.
+#include <QElapsedTimer>
+#include <random>
+
+#include "busdeck/frm_485.h"
+#include "library/files.h"
+#include "platform/boxes.h"
+#include "sim/soak_check.h"
+#include "tests/busdeck/bus_fixture.h"
+#include "tests/support/scripted_boxes.h"
+
+namespace {
+
+class BusLineFaults : public zelm_test::BusFixture {};
+
+std::vector<std::string> comma_fields(const std::string& row) {
+  std::vector<std::string> fields;
+  size_t at = 0;
+  for (size_t comma; (comma = row.find(',', at)) != std::string::npos; at = comma + 1)
+    fields.push_back(row.substr(at, comma - at));
+  fields.push_back(row.substr(at));
+  return fields;
+}
+
+TEST_F(BusLineFaults, EveryUnitsFieldsAreOneUndamagedReplyToItsOwnCommand) {
+  const std::string ids = "ABC";
+  start_line(ids);
+  for (size_t u = 0; u < ids.size(); ++u)  // the units' readings differ
+    for (int channel = 1; channel <= 3; ++channel)
+      line.unit(ids[u]).set_level(channel, 0.01 * static_cast<double>(u + 1) + 0.001 * channel);
+  line.set_baud(38400);
+  store("ID String", ids);
+  auto w = open_window();
+  w->able_timer(false);
+  zelm_test::ScriptedBoxes guard;  // puts the guard back at the end
+  int boxes = 0;
+  platform::set_box_responder([&](const platform::BoxRequest& r) {
+    EXPECT_EQ(r.title, "Model Zelm Error") << r.text;
+    ++boxes;
+    return platform::BoxAnswer{platform::kRetry, ""};
+  });
+  const std::string file = path("rows.csv");
+  w->data_file_number = library::open_file(file, library::file_mode_output);
+  w->saving = w->continuous_saving = true;
+  line.clear_trace();
+  std::minstd_rand random(26);
+  for (size_t k = 0; k < 8; ++k) {
+    const char unit = ids[random() % ids.size()];
+    line.add_fault(sim::noisy_line_faults(unit, "DC0", 350, random)[k]);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 700) w->poll_bus_cycle();
+  }
+  library::close_file(w->data_file_number);
+  w->data_file_number = 0;
+
+  std::vector<sim::ReplyMatcher> replies;
+  for (char id : ids) replies.emplace_back(line.trace(), std::string(1, id) + "DC0", [](const std::string& r) { return r; });
+  const std::string text = zelm_test::read_file(file);
+  size_t rows = 0, missing = 0;
+  std::vector<std::string> damaged;
+  for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2, ++rows) {
+    const std::vector<std::string> fields = comma_fields(text.substr(at, end - at));
+    ASSERT_GE(fields.size(), 1 + 3 * ids.size());
+    for (size_t u = 0; u < ids.size(); ++u) {
+      const std::string unit_fields = fields[1 + 3 * u] + "," + fields[2 + 3 * u] + "," + fields[3 + 3 * u];
+      if (unit_fields == ",,")
+        ++missing;
+      else if (!replies[u].take(unit_fields))
+        damaged.push_back(std::string(1, ids[u]) + ": " + unit_fields);
+    }
+  }
+  EXPECT_EQ(damaged, std::vector<std::string>{});
+  EXPECT_GT(rows, 100u);
+  EXPECT_LT(missing, rows);
+  EXPECT_GE(boxes, 1);
+}
+
+}  // namespace
