@@ -132,13 +132,9 @@ void frm_485::data_file_failed(const library::FileError& error) {
 
 bool frm_485::write_data_row(const std::string& text) {
   library::FileError error;
-  if (library::print_line_raw(data_file_number, text, true, &error)) return true;
-  if (error.name_lost) {
-    data_file_failed(error);
-    return false;
-  }
-  library::print_line(data_file_number, text, true);  // the retry box of a failed write
-  return true;
+  if (library::print_data_line(data_file_number, text, error)) return true;
+  data_file_failed(error);
+  return false;
 }
 
 void frm_485::save_button_action() {

@@ -301,6 +301,13 @@ bool close_with(int file, bool keep, FileError* error) {
 }
 }  // namespace
 
+bool print_data_line(int file, const std::string& text, FileError& error) {
+  if (print_line_raw(file, text, true, &error)) return true;
+  if (error.name_lost) return false;
+  print_line(file, text, true);  // the retry box of a failed write
+  return true;
+}
+
 void watch_file_name(int file) {
   if (OpenFile* f = find(file); f && f->mode != file_mode_input) f->watch_name = true;
 }
