@@ -59,4 +59,28 @@ TEST_F(Program, SavesForItsSecondsAndEnds) {
   EXPECT_EQ(library::get_setting("Ostrel", "Settings", "WindowState", ""), "0");
 }
 
+// A base name far past the limit on a name and a link planted in the graph
+// file's place: the program polls, saves inside its folder and ends.
+TEST_F(Program, LongBaseNameAndPlantedLinkNeitherHangNorReachOutside) {
+  std::filesystem::create_directories(path("data"));
+  zelm_test::write_file(path("keep.txt"), "keep");
+  std::filesystem::create_symlink(path("keep.txt"), path("data/zelmgraphfile.dat"));
+  library::save_setting("Ostrel", "Directories", "Data Directory", path("data"));
+  library::save_setting("Ostrel", "Directories", "Configuration Directory", path("data"));
+  library::save_setting("Ostrel", "Directories", "Data Base Name", std::string(300, 'x'));
+  QProcess ostrel;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("QEL_NO_NEW_VERSION_CHECK", "1");
+  ostrel.setProcessEnvironment(env);
+  ostrel.start(OSTREL_PROGRAM, {"-nologo", "--seconds=1"});
+  const bool ended = ostrel.waitForFinished(60000);
+  if (!ended) ostrel.kill();
+  ASSERT_TRUE(ended) << "the program hung";
+  EXPECT_EQ(ostrel.exitCode(), 0) << ostrel.readAllStandardError().toStdString();
+  EXPECT_EQ(ostrel.readAllStandardOutput().toStdString().rfind(path("data") + "/Ostrel.0.csv\n", 0), 0u);
+  EXPECT_EQ(read_file(path("keep.txt")), "keep");
+  EXPECT_FALSE(std::filesystem::is_symlink(path("data/zelmgraphfile.dat")));
+}
+
 }  // namespace

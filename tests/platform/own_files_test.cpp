@@ -122,7 +122,9 @@ TEST_F(OwnFiles, PrivateFolders) {
     ::chmod(path("theirs").c_str(), 0700);
     EXPECT_TRUE(platform::is_private_folder(path("theirs")));
   });
-  if (::geteuid() == 0) EXPECT_FALSE(platform::is_private_folder(path("theirs")));
+  if (::geteuid() == 0) {
+    EXPECT_FALSE(platform::is_private_folder(path("theirs")));
+  }
 }
 
 TEST_F(OwnFiles, SettingsStoreReplacesALinkAndNeverFollowsOne) {
