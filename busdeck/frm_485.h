@@ -23,7 +23,6 @@
 #include "busdeck/main_layout.h"
 #include "library/canvas.h"
 #include "library/files.h"
-#include "library/files.h"
 #include "library/form.h"
 #include "library/shapes.h"
 

@@ -108,10 +108,6 @@ std::string unquoted(std::string path) {
 
 std::string error_line(const FileError& e) { return "Error " + int_text(e.number) + ":" + e.description + "\r\n"; }
 
-}  // namespace
-
-namespace {
-
 // How a file is reached: as named, through a replacement, as the program's
 // own file (never through a link, also for reading), or created exclusively.
 enum class Opening { plain, replace_whole, own, numbered };

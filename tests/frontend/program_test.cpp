@@ -14,18 +14,24 @@ namespace {
 
 using zelm_test::read_file;
 
-class Program : public zelm_test::InstrumentFixture {};
+class Program : public zelm_test::InstrumentFixture {
+ protected:
+  // Starts the built program offscreen with the demo switch for `seconds`.
+  void start(QProcess& ostrel, const std::string& seconds) {
+    library::save_setting("Ostrel", "Directories", "Data Directory", path("data"));
+    library::save_setting("Ostrel", "Directories", "Configuration Directory", path("data"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QEL_NO_NEW_VERSION_CHECK", "1");
+    ostrel.setProcessEnvironment(env);
+    ostrel.start(OSTREL_PROGRAM, {"-nologo", QString::fromStdString("--seconds=" + seconds)});
+  }
+};
 
 TEST_F(Program, SavesForItsSecondsAndEnds) {
   std::filesystem::create_directories(path("data"));
-  library::save_setting("Ostrel", "Directories", "Data Directory", path("data"));
-  library::save_setting("Ostrel", "Directories", "Configuration Directory", path("data"));
   QProcess ostrel;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  env.insert("QEL_NO_NEW_VERSION_CHECK", "1");
-  ostrel.setProcessEnvironment(env);
-  ostrel.start(OSTREL_PROGRAM, {"-nologo", "--seconds=2"});
+  start(ostrel, "2");
   ASSERT_TRUE(ostrel.waitForFinished(30000)) << ostrel.readAllStandardError().toStdString();
   EXPECT_EQ(ostrel.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(ostrel.exitCode(), 0) << ostrel.readAllStandardError().toStdString();
@@ -65,15 +71,9 @@ TEST_F(Program, LongBaseNameAndPlantedLinkNeitherHangNorReachOutside) {
   std::filesystem::create_directories(path("data"));
   zelm_test::write_file(path("keep.txt"), "keep");
   std::filesystem::create_symlink(path("keep.txt"), path("data/zelmgraphfile.dat"));
-  library::save_setting("Ostrel", "Directories", "Data Directory", path("data"));
-  library::save_setting("Ostrel", "Directories", "Configuration Directory", path("data"));
   library::save_setting("Ostrel", "Directories", "Data Base Name", std::string(300, 'x'));
   QProcess ostrel;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  env.insert("QEL_NO_NEW_VERSION_CHECK", "1");
-  ostrel.setProcessEnvironment(env);
-  ostrel.start(OSTREL_PROGRAM, {"-nologo", "--seconds=1"});
+  start(ostrel, "1");
   const bool ended = ostrel.waitForFinished(60000);
   if (!ended) ostrel.kill();
   ASSERT_TRUE(ended) << "the program hung";

@@ -136,6 +136,13 @@ TEST_F(OwnFiles, SettingsStoreReplacesALinkAndNeverFollowsOne) {
   expect_outside_untouched();
   EXPECT_FALSE(fs::is_symlink(platform::store::file_of("Ostrel")));
   EXPECT_EQ(platform::store::get("Ostrel", "Settings", "Key", ""), "value");
+  // Its temporary file, under a name that can be guessed from the process
+  // number: a link planted there is never written through.
+  for (int n = 0; n < 500; ++n)
+    fs::create_symlink(path("elsewhere/made.txt"),
+                       platform::store::file_of("Ostrel") + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(n));
+  platform::store::set("Ostrel", "Settings", "Key", "other value");
+  expect_outside_untouched();
   // Its lock: a planted link fails the write and makes nothing.
   fs::create_symlink(path("elsewhere/made.txt"), platform::store::file_of("Other") + ".lock");
   platform::store::set("Other", "Settings", "Key", "value");
