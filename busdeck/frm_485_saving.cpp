@@ -132,7 +132,7 @@ void frm_485::data_file_failed(const library::FileError& error) {
 
 bool frm_485::write_data_row(const std::string& text) {
   library::FileError error;
-  if (library::print_data_line(data_file_number, text, error)) return true;
+  if (library::print_data_line(data_file_number, text, true, error)) return true;
   data_file_failed(error);
   return false;
 }

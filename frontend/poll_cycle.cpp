@@ -195,7 +195,7 @@ bool frm_ostrel::write_csv_row(const std::string& seconds, const std::vector<std
   if (csv_file_number != 0) {
     const std::string row = seconds + "," + parts[1] + "," + parts[2] + "," + parts[3];
     library::FileError error;
-    if (!library::print_data_line(csv_file_number, row, error)) {
+    if (!library::print_data_line(csv_file_number, row, true, error)) {
       data_file_failed(error);
       return false;
     }

@@ -297,10 +297,10 @@ bool close_with(int file, bool keep, FileError* error) {
 }
 }  // namespace
 
-bool print_data_line(int file, const std::string& text, FileError& error) {
-  if (print_line_raw(file, text, true, &error)) return true;
+bool print_data_line(int file, const std::string& text, bool line_end, FileError& error) {
+  if (print_line_raw(file, text, line_end, &error)) return true;
   if (error.name_lost) return false;
-  print_line(file, text, true);  // the retry box of a failed write
+  print_line(file, text, line_end);  // the retry box of a failed write
   return true;
 }
 

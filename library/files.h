@@ -68,10 +68,10 @@ bool print_line_raw(int file, const std::string& text, bool line_end, FileError*
 // As print_line_raw; on failure asks Retry (write again) or Cancel (end the program).
 void print_line(int file, const std::string& text, bool line_end);
 
-// As print_line, a line and CR LF, for a data file: false with `error` set
-// when the file has lost its name (for the caller to stop saving); any other
-// failure asks Retry or Cancel as print_line does.
-bool print_data_line(int file, const std::string& text, FileError& error);
+// As print_line for a data file: false with `error` set when the file has
+// lost its name (for the caller to stop saving); any other failure asks
+// Retry or Cancel as print_line does.
+bool print_data_line(int file, const std::string& text, bool line_end, FileError& error);
 
 // Has print_line_raw and close_file look whether the file, open for writing,
 // has lost its name.

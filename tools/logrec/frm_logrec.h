@@ -86,6 +86,7 @@ class frm_logrec : public library::Form {
   void lay_out();
   bool open_raw_file(const std::string& folder);
   void take_chunk(const std::string& chunk);
+  void raw_file_failed(const std::string& reason);
   void refresh_display(double& reference);
   void exit_sequence();
   void stop_output();
@@ -96,6 +97,7 @@ class frm_logrec : public library::Form {
   int status_ = 0;
   int64_t read_at_refresh_ = 0;
   std::string last_chunk_;
+  std::string raw_file_failure_;  // why the raw file could not be written to the end
 };
 
 int run();
