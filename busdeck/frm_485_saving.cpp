@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "busdeck/frm_485.h"
+#include "busdeck/unit_roster.h"
 #include "library/data_dir.h"
 #include "library/files.h"
 #include "library/folders.h"
@@ -71,14 +72,26 @@ bool frm_485::start_saving(bool choose_name) {
                                           "Data Directory", platform::program_folder()), "", error, "Save data file");
     if (data_file_name.empty()) return false;
   }
-  // An automatic name is the first free one, created there and then.
-  data_file_number = choose_name ? library::open_file(data_file_name, library::file_mode_output)
-                                 : library::open_numbered_file(data_file_stem(), ".csv", data_file_name);
+  open_data_file(choose_name);
+  return true;
+}
+
+// Opens a new file of the saving that `event_saving` and `save_interval_ms`
+// describe: the chosen `data_file_name`, or else the first free automatic
+// name, created there and then (and set in `data_file_name`); its header,
+// the Save button's caption and tooltip, and the start of its rows. The
+// roster and column line it was opened with are kept for
+// `start_next_file_on_new_columns`.
+void frm_485::open_data_file(bool chosen) {
+  data_file_number = chosen ? library::open_file(data_file_name, library::file_mode_output)
+                            : library::open_numbered_file(data_file_stem(), ".csv", data_file_name);
   library::watch_file_name(data_file_number);
   rows_written = 0;
+  file_roster_ = unit_roster();
+  file_columns_ = column_line();
   library::print_line(data_file_number, event_saving ? "# Event Saved Data     #" : "# Real-Time Saved Data #", true);
   library::print_line(data_file_number, "# " + library::date_time_text(QDateTime::currentDateTime(), " "), true);
-  library::print_line(data_file_number, column_line(), true);
+  library::print_line(data_file_number, file_columns_, true);
 
   QWidget* button = btn_function[kSaveButton];
   if (event_saving) {
@@ -96,10 +109,18 @@ bool frm_485::start_saving(bool choose_name) {
   save_start_ms = library::clock_ms();
   next_row_ms_ = save_start_ms;
   saving = true;
-  return true;
 }
 
-void frm_485::stop_saving() {
+// The column line is written once, when a file starts: a rebuild that
+// changed the roster (its order too) or the columns while a file is open
+// ends that file and starts the next one of the same kind, so that every
+// row stands under its own columns.
+void frm_485::start_next_file_on_new_columns() {
+  if (data_file_number <= 0 || (unit_roster() == file_roster_ && column_line() == file_columns_)) return;
+  if (stop_saving()) open_data_file(false);
+}
+
+bool frm_485::stop_saving() {
   saving = false;
   continuous_saving = false;
   if (data_file_number != 0) {
@@ -108,12 +129,13 @@ void frm_485::stop_saving() {
     data_file_number = 0;
     if (!kept) {
       data_file_failed(error);
-      return;
+      return false;
     }
   }
   if (!data_file_name.empty() && rows_written == 0 && file_exists(data_file_name))
     library::delete_file(data_file_name);
   btn_function[kSaveButton]->setText("Sa&ve");
+  return true;
 }
 
 // A data file that could not be written to the end (its name lost, or its
