@@ -44,8 +44,8 @@ std::optional<size_t> index_in(const std::vector<Control*>& array, const QObject
 bool is_mouse_press(QEvent::Type t) { return t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick; }
 
 void show_row_colour(QWidget* label, const bus_channel& row) {
-  library::set_back_colour(label, row.colour_index != 0 ? library::bgr_colour(row.colour)
-                                                        : library::button_face_colour());
+  library::set_readable_colours(label, row.colour_index != 0 ? library::bgr_colour(row.colour)
+                                                            : library::button_face_colour());
 }
 
 }  // namespace
