@@ -23,6 +23,7 @@
 #include "busdeck/frm_id.h"
 #include "busdeck/main_layout.h"
 #include "library/canvas.h"
+#include "library/files.h"
 #include "library/form.h"
 #include "library/shapes.h"
 
@@ -65,10 +66,16 @@ class frm_485 : public library::Form, public roster_source {
   void mn_data_click();
 
   // Saving: opens a data file (a chosen or the automatic name) and starts
-  // real-time or event saving; stops it, deleting a file without rows.
+  // real-time or event saving; stops it, deleting a file without rows. The
+  // automatic name is the data file stem "." n ".csv" with the first free n.
+  // A data file that cannot be written to the end stops saving with a box.
   bool start_saving(bool choose_name);
-  void stop_saving();
-  std::string next_data_file_name() const;
+  // False when the file could not be written to the end (the user was told).
+  bool stop_saving();
+  std::string data_file_stem() const;
+  void data_file_failed(const library::FileError& error);
+  // Writes one row to the data file; false when the file lost its name.
+  bool write_data_row(const std::string& text);
   // The Save button's rule: a row, a start or a stop.
   void save_button_action();
 
@@ -156,7 +163,7 @@ class frm_485 : public library::Form, public roster_source {
 
   // Saving.
   std::string column_line() const;
-  void open_data_file();
+  void open_data_file(bool chosen);
   void start_next_file_on_new_columns();
   bool row_due(double t);
 

@@ -75,9 +75,10 @@ void frm_485::poll_bus_cycle() {
   if (show_efficiency) refresh_efficiency(row);
 
   if (row_due(t)) {
-    library::print_line(data_file_number, row.text(), true);
-    saving = continuous_saving;
-    ++rows_written;
+    if (write_data_row(row.text())) {
+      saving = continuous_saving;
+      ++rows_written;
+    }
     row_requested = false;
   }
   if (display_tick && cal_signal_ == 0) {  // an applied signal keeps its buttons until released

@@ -8,9 +8,11 @@
 #include "busdeck/unit_roster.h"
 #include "library/data_dir.h"
 #include "library/files.h"
+#include "library/folders.h"
 #include "library/number_text.h"
 #include "library/numbers_dates.h"
 #include "library/settings.h"
+#include "platform/boxes.h"
 #include "platform/process.h"
 
 namespace busdeck {
@@ -18,6 +20,7 @@ namespace busdeck {
 namespace {
 
 constexpr const char* kSharedApp = "Ostrel";
+constexpr const char* kProgram = "Busdeck";
 constexpr const char* kSettingsSection = "Settings";
 constexpr size_t kSaveButton = 6;
 
@@ -38,14 +41,10 @@ double save_rate_seconds() {
 
 }  // namespace
 
-std::string frm_485::next_data_file_name() const {
+std::string frm_485::data_file_stem() const {
   std::string folder = library::get_setting(kSharedApp, "Directories", "Data Directory", platform::program_folder());
   if (folder.empty() || (folder.back() != '/' && folder.back() != '\\')) folder += "/";
-  const std::string base = folder + library::save_basename() + ".";
-  for (int number = 0;; ++number) {
-    std::string name = base + std::to_string(number) + ".csv";
-    if (!file_exists(name)) return name;
-  }
+  return folder + library::safe_base_name(library::save_basename(), kProgram);
 }
 
 std::string frm_485::column_line() const {
@@ -72,19 +71,21 @@ bool frm_485::start_saving(bool choose_name) {
     data_file_name = library::choose_file(library::file_mode_output, "", library::get_setting(kSharedApp, "Directories",
                                           "Data Directory", platform::program_folder()), "", error, "Save data file");
     if (data_file_name.empty()) return false;
-  } else {
-    data_file_name = next_data_file_name();
   }
-  open_data_file();
+  open_data_file(choose_name);
   return true;
 }
 
-// Opens `data_file_name` as a new file of the saving that `event_saving` and
-// `save_interval_ms` describe: its header, the Save button's caption and
-// tooltip, and the start of its rows. The roster and column line it was
-// opened with are kept for `start_next_file_on_new_columns`.
-void frm_485::open_data_file() {
-  data_file_number = library::open_file(data_file_name, library::file_mode_output);
+// Opens a new file of the saving that `event_saving` and `save_interval_ms`
+// describe: the chosen `data_file_name`, or else the first free automatic
+// name, created there and then (and set in `data_file_name`); its header,
+// the Save button's caption and tooltip, and the start of its rows. The
+// roster and column line it was opened with are kept for
+// `start_next_file_on_new_columns`.
+void frm_485::open_data_file(bool chosen) {
+  data_file_number = chosen ? library::open_file(data_file_name, library::file_mode_output)
+                            : library::open_numbered_file(data_file_stem(), ".csv", data_file_name);
+  library::watch_file_name(data_file_number);
   rows_written = 0;
   file_roster_ = unit_roster();
   file_columns_ = column_line();
@@ -116,21 +117,46 @@ void frm_485::open_data_file() {
 // row stands under its own columns.
 void frm_485::start_next_file_on_new_columns() {
   if (data_file_number <= 0 || (unit_roster() == file_roster_ && column_line() == file_columns_)) return;
-  stop_saving();
-  data_file_name = next_data_file_name();
-  open_data_file();
+  if (stop_saving()) open_data_file(false);
 }
 
-void frm_485::stop_saving() {
+bool frm_485::stop_saving() {
   saving = false;
   continuous_saving = false;
   if (data_file_number != 0) {
-    library::close_file(data_file_number);
+    library::FileError error;
+    const bool kept = library::close_file(data_file_number, &error);
     data_file_number = 0;
+    if (!kept) {
+      data_file_failed(error);
+      return false;
+    }
   }
   if (!data_file_name.empty() && rows_written == 0 && file_exists(data_file_name))
     library::delete_file(data_file_name);
   btn_function[kSaveButton]->setText("Sa&ve");
+  return true;
+}
+
+// A data file that could not be written to the end (its name lost, or its
+// close failed): saving stops, the user is told with its path, and its rows
+// count as saved nowhere.
+void frm_485::data_file_failed(const library::FileError& error) {
+  if (data_file_number != 0) library::discard_file(data_file_number);
+  data_file_number = 0;
+  rows_written = 0;
+  saving = continuous_saving = row_requested = false;
+  btn_function[kSaveButton]->setText("Sa&ve");
+  platform::message_box("Unable to save data to \"" + data_file_name + "\"\r\n" + error.description +
+                            "\r\nSaving has stopped; the rows of this file are lost.",
+                        platform::kOkOnly | platform::kIconExclamation, "");
+}
+
+bool frm_485::write_data_row(const std::string& text) {
+  library::FileError error;
+  if (library::print_data_line(data_file_number, text, true, error)) return true;
+  data_file_failed(error);
+  return false;
 }
 
 void frm_485::save_button_action() {

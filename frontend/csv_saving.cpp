@@ -13,6 +13,7 @@
 #include "library/number_text.h"
 #include "library/numbers_dates.h"
 #include "library/settings.h"
+#include "platform/boxes.h"
 
 namespace ostrel {
 
@@ -29,14 +30,14 @@ bool file_exists(const std::string& path) {
   return std::filesystem::is_regular_file(path, ec);
 }
 
-// The automatic name: in the data folder, or the temporary folder when the
-// data folder does not exist.
-std::string automatic_path() {
+// The automatic name without its number and extension: in the data folder,
+// or the temporary folder when the data folder does not exist.
+std::string automatic_stem() {
   std::string folder = library::get_setting(kApp, "Directories", "Data Directory", "");
   std::error_code ec;
   if (folder.empty() || !std::filesystem::is_directory(folder, ec)) folder = library::temp_dir();
-  std::string base = safe_base_name(library::get_setting(kApp, "Directories", "Data Base Name", "Ostrel"));
-  return automatic_csv_path(folder, base);
+  return folder + "/" +
+         library::safe_base_name(library::get_setting(kApp, "Directories", "Data Base Name", "Ostrel"), "Ostrel");
 }
 
 }  // namespace
@@ -57,11 +58,13 @@ bool frm_ostrel::open_data_file(bool ask) {
       csv_path.clear();
       return false;
     }
-  } else {
-    path = automatic_path();
   }
+  // An automatic name is the first free one, created there and then.
+  const int file = ask ? library::open_file(path, library::file_mode_output)
+                       : library::open_numbered_file(automatic_stem(), ".csv", path);
   csv_path = path;
-  csv_file_number = static_cast<int16_t>(library::open_file(path, library::file_mode_output));
+  csv_file_number = static_cast<int16_t>(file);
+  library::watch_file_name(file);
   csv_rows = 0;
   if (csv_file_number != 0) {
     if (!txt_label->text().isEmpty())
@@ -95,10 +98,31 @@ bool frm_ostrel::open_data_file(bool ask) {
 
 void frm_ostrel::close_data_file() {
   if (csv_file_number != 0) {
-    library::close_file(csv_file_number);
+    library::FileError error;
+    const bool kept = library::close_file(csv_file_number, &error);
     csv_file_number = 0;
+    if (!kept) {
+      data_file_failed(error);
+      return;
+    }
   }
   if (!csv_path.empty() && file_exists(csv_path) && csv_rows == 0) library::delete_file(csv_path);
+}
+
+// A data file that could not be written to the end (its name lost, or its
+// close failed): saving stops, the user is told with its path, and its rows
+// count as saved nowhere.
+void frm_ostrel::data_file_failed(const library::FileError& error) {
+  if (csv_file_number != 0) library::discard_file(csv_file_number);
+  csv_file_number = 0;
+  csv_rows = 0;
+  saving = saving_after_row = false;
+  cb_halt_saving->setEnabled(false);
+  cb_halt_saving->setChecked(false);
+  library::set_back_colour(btn_save, library::back_colour(this));
+  platform::message_box("Unable to save data to \"" + csv_path + "\"\r\n" + error.description +
+                            "\r\nSaving has stopped; the rows of this file are lost.",
+                        platform::kOkOnly | platform::kIconExclamation, "");
 }
 
 void frm_ostrel::save_clicked() {

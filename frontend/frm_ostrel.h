@@ -25,6 +25,7 @@
 #include "frontend/graph.h"
 #include "frontend/main_rules.h"
 #include "library/canvas.h"
+#include "library/files.h"
 #include "library/form.h"
 #include "library/shapes.h"
 #include "library/text_box.h"
@@ -163,6 +164,7 @@ class frm_ostrel : public library::Form {
   // ---- CSV data saving -------------------------------------------------
   bool open_data_file(bool ask);
   void close_data_file();
+  void data_file_failed(const library::FileError& error);
   // The Save button and the Halt Saving box.
   void save_clicked();
   void halt_saving_clicked();

@@ -152,7 +152,7 @@ void Graph::close_graph_file() {
 void Graph::reopen_graph_file(int32_t mode) {
   close_graph_file();
   if (state_.graph_file_path.empty()) return;
-  state_.graph_file_number = library::open_file(state_.graph_file_path, mode);
+  state_.graph_file_number = library::open_own_file(state_.graph_file_path, mode);
 }
 
 std::string Graph::graph_file_row() const {

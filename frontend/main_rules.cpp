@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <filesystem>
 
 #include "library/gib.h"
 #include "library/hexstr.h"
@@ -73,12 +72,6 @@ std::string folder_message(const std::string& stored, const std::string& usable,
   return text + setting_text + "\"" + usable + "\"\r\n";
 }
 
-std::string safe_base_name(const std::string& base) {
-  if (base.empty() || base == "." || base == ".." || base.find_first_of("/\\") != std::string::npos)
-    return "Ostrel";
-  return base;
-}
-
 std::string caption_text(const caption_parts& p) {
   std::string text = p.program + " v" + p.version + "  " + p.version_reply + " Setup ID:" + p.unit_id;
   if (!p.config_file.empty()) {
@@ -99,14 +92,6 @@ std::string column_line(const std::array<std::string, 3>& units) {
   std::string line = "\"Time\"";
   for (const std::string& u : units) line += ",\"" + u + "\"";
   return line;
-}
-
-std::string automatic_csv_path(const std::string& folder, const std::string& base) {
-  for (long n = 0;; ++n) {
-    std::string path = folder + "/" + base + "." + std::to_string(n) + ".csv";
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec) && !ec) return path;
-  }
 }
 
 std::string seconds_text(int32_t counter, double tick_rate) {

@@ -55,10 +55,6 @@ std::string without_trailing_separator(std::string path);
 std::string folder_message(const std::string& stored, const std::string& usable, const std::string& name,
                            const std::string& setting_text);
 
-// A base name of CSV files that names a file inside the data folder; any
-// other (empty, "." or "..", or holding a separator) becomes "Ostrel".
-std::string safe_base_name(const std::string& base);
-
 struct caption_parts {
   std::string program;  // the program's file name without extension
   std::string version;
@@ -73,9 +69,6 @@ std::string caption_text(const caption_parts& parts);
 
 std::string mode_line(bool event_save, bool logic_io_save);
 std::string column_line(const std::array<std::string, 3>& units);
-// folder "/" base "." n ".csv" with the smallest n from 0 whose file does
-// not exist yet.
-std::string automatic_csv_path(const std::string& folder, const std::string& base);
 // The instrument time of a counter: the counter as unsigned 32 bits divided
 // by the tick rate, with four decimals.
 std::string seconds_text(int32_t counter, double tick_rate);

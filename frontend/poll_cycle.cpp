@@ -219,8 +219,14 @@ bool frm_ostrel::write_csv_row(const std::string& seconds, const std::vector<std
     next_save_ms += save_interval_ms;
     if (next_save_ms < t2) next_save_ms = t2 + save_interval_ms;
   }
-  if (csv_file_number != 0)
-    library::print_line(csv_file_number, seconds + "," + parts[1] + "," + parts[2] + "," + parts[3], true);
+  if (csv_file_number != 0) {
+    const std::string row = seconds + "," + parts[1] + "," + parts[2] + "," + parts[3];
+    library::FileError error;
+    if (!library::print_data_line(csv_file_number, row, true, error)) {
+      data_file_failed(error);
+      return false;
+    }
+  }
   ++csv_rows;
   saving = saving_after_row;
   return true;

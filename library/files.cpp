@@ -30,7 +30,13 @@ struct OpenFile {
   file_mode mode = 0;
   std::string path;
   std::string temp_path;  // set for a whole-file replacement
+  bool watch_name = false;         // print_line_raw looks once a second whether the file lost its name
+  double next_name_check_ms = 0;
+  bool name_lost = false;
 };
+
+constexpr double kNameCheckMs = 1000;
+constexpr int kNoNameError = ENOENT;
 
 std::map<int, std::unique_ptr<OpenFile>>& open_files() {
   static std::map<int, std::unique_ptr<OpenFile>> files;
@@ -53,6 +59,18 @@ int next_free_number() {
 
 void set_error(FileError* error, int number) {
   if (error) *error = {number, std::strerror(number)};
+}
+
+// A watched file that no longer has its name (a replacement keeps its
+// temporary name until it is closed); once lost, it stays lost.
+bool name_lost(OpenFile& f) {
+  if (f.watch_name && !f.name_lost)
+    f.name_lost = platform::lost_its_name(f.stream, f.temp_path.empty() ? f.path : f.temp_path);
+  return f.name_lost;
+}
+
+void set_name_lost(FileError* error, const OpenFile& f) {
+  if (error) *error = {kNoNameError, "\"" + f.path + "\" no longer has a name (was its folder removed?)", true};
 }
 
 const char* open_flags(file_mode mode) {
@@ -90,10 +108,13 @@ std::string unquoted(std::string path) {
 
 std::string error_line(const FileError& e) { return "Error " + int_text(e.number) + ":" + e.description + "\r\n"; }
 
-}  // namespace
+// How a file is reached: as named, through a replacement, as the program's
+// own file (never through a link, also for reading), or created exclusively.
+enum class Opening { plain, replace_whole, own, numbered };
 
-int open_file_raw(const std::string& path, file_mode mode, FileError* error, bool replace_whole) {
+int open_raw(const std::string& path, file_mode mode, FileError* error, Opening how) {
   const char* flags = open_flags(mode);
+  if (how == Opening::numbered) flags = "wbx";
   if (!flags) {
     set_error(error, EINVAL);
     return 0;
@@ -112,8 +133,12 @@ int open_file_raw(const std::string& path, file_mode mode, FileError* error, boo
     return 0;
   }
   errno = 0;
-  f->stream = (replace_whole && mode == file_mode_output) ? platform::open_replacement(path, f->temp_path)
-                                                          : platform::open_stream(path, flags);
+  if (how == Opening::replace_whole && mode == file_mode_output)
+    f->stream = platform::open_replacement(path, f->temp_path);
+  else if (mode == file_mode_input && how != Opening::own)
+    f->stream = platform::open_stream(path, flags);
+  else
+    f->stream = platform::open_own_stream(path, flags);
   if (!f->stream) {
     set_error(error, errno ? errno : EIO);
     return 0;
@@ -122,6 +147,8 @@ int open_file_raw(const std::string& path, file_mode mode, FileError* error, boo
   // write could leave behind to be written twice on a retry.
   if (mode != file_mode_input) std::setvbuf(f->stream, nullptr, _IONBF, 0);
   f->number = number;
+  f->watch_name = how == Opening::numbered;
+  f->next_name_check_ms = clock_ms() + kNameCheckMs;
   OpenFile* raw = f.get();
   // A fatal end keeps what was written to ordinary files and never lets a
   // half-written replacement take the place of the good file.
@@ -133,19 +160,49 @@ int open_file_raw(const std::string& path, file_mode mode, FileError* error, boo
   return number;
 }
 
-std::string unquoted_path(const std::string& path) { return unquoted(path); }
+// The "Retry opening?" box of a failed open: true to retry; No ends the program.
+bool retry_opening(const FileError& e, const std::string& path, file_mode mode) {
+  const std::string text = error_line(e) + "Unable to open \"" + path + "\" for " + mode_name(mode) + "\r\n" +
+                           "File Number:" + int_text(next_free_number()) + "\r\n\r\nRetry opening?";
+  int answer = platform::message_box(text, platform::kYesNoCancel | platform::kIconExclamation, "");
+  if (answer == platform::kNo) platform::end_program(1);
+  return answer != platform::kCancel;
+}
 
-int open_file(const std::string& path, file_mode mode, bool replace_whole) {
+int open_asking(const std::string& path, file_mode mode, Opening how) {
   const std::string p = unquoted(path);
   for (;;) {
     FileError e;
-    int number = open_file_raw(p, mode, &e, replace_whole);
+    int number = open_raw(p, mode, &e, how);
     if (number != 0) return number;
-    const std::string text = error_line(e) + "Unable to open \"" + p + "\" for " + mode_name(mode) + "\r\n" +
-                             "File Number:" + int_text(next_free_number()) + "\r\n\r\nRetry opening?";
-    int answer = platform::message_box(text, platform::kYesNoCancel | platform::kIconExclamation, "");
-    if (answer == platform::kCancel) return 0;
-    if (answer == platform::kNo) platform::end_program(1);
+    if (!retry_opening(e, p, mode)) return 0;
+  }
+}
+
+}  // namespace
+
+int open_file_raw(const std::string& path, file_mode mode, FileError* error, bool replace_whole) {
+  return open_raw(path, mode, error, replace_whole ? Opening::replace_whole : Opening::plain);
+}
+
+std::string unquoted_path(const std::string& path) { return unquoted(path); }
+
+int open_file(const std::string& path, file_mode mode, bool replace_whole) {
+  return open_asking(path, mode, replace_whole ? Opening::replace_whole : Opening::plain);
+}
+
+int open_own_file(const std::string& path, file_mode mode) { return open_asking(path, mode, Opening::own); }
+
+int open_numbered_file(const std::string& stem, const std::string& extension, std::string& path) {
+  for (;;) {
+    FileError e;
+    for (long n = 0;; ++n) {
+      path = stem + "." + std::to_string(n) + extension;
+      const int number = open_raw(path, file_mode_output, &e, Opening::numbered);
+      if (number != 0) return number;
+      if (e.number != EEXIST) break;
+    }
+    if (!retry_opening(e, path, file_mode_output)) return 0;
   }
 }
 
@@ -199,6 +256,13 @@ bool print_line_raw(int file, const std::string& text, bool line_end, FileError*
     set_error(error, EBADF);
     return false;
   }
+  if (f->name_lost || clock_ms() >= f->next_name_check_ms) {
+    f->next_name_check_ms = clock_ms() + kNameCheckMs;
+    if (name_lost(*f)) {
+      set_name_lost(error, *f);
+      return false;
+    }
+  }
   const std::string bytes = line_end ? text + "\r\n" : text;
   errno = 0;
   if (std::fwrite(bytes.data(), 1, bytes.size(), f->stream) != bytes.size() || std::fflush(f->stream) != 0) {
@@ -219,17 +283,33 @@ void print_line(int file, const std::string& text, bool line_end) {
 }
 
 namespace {
-void close_with(int file, bool keep) {
+bool close_with(int file, bool keep, FileError* error) {
   auto it = open_files().find(file);
-  if (it == open_files().end()) return;
+  if (it == open_files().end()) return true;
   platform::unregister_closer(it->second.get());
-  finish(*it->second, keep);
+  const bool lost = keep && name_lost(*it->second);
+  if (lost) set_name_lost(error, *it->second);
+  errno = 0;
+  const bool ok = finish(*it->second, keep && !lost);
+  if (!ok && !lost) set_error(error, errno ? errno : EIO);
   open_files().erase(it);
+  return ok && !lost;
 }
 }  // namespace
 
-void close_file(int file) { close_with(file, true); }
-void discard_file(int file) { close_with(file, false); }
+bool print_data_line(int file, const std::string& text, bool line_end, FileError& error) {
+  if (print_line_raw(file, text, line_end, &error)) return true;
+  if (error.name_lost) return false;
+  print_line(file, text, line_end);  // the retry box of a failed write
+  return true;
+}
+
+void watch_file_name(int file) {
+  if (OpenFile* f = find(file); f && f->mode != file_mode_input) f->watch_name = true;
+}
+
+bool close_file(int file, FileError* error) { return close_with(file, true, error); }
+void discard_file(int file) { close_with(file, false, nullptr); }
 
 bool delete_file(const std::string& path, FileError* error) {
   const int err = platform::remove_file(path);

@@ -23,16 +23,29 @@ constexpr file_mode file_mode_append = 0x48EF0B17;  // appending (created when m
 struct FileError {
   int number = 0;
   std::string description;
+  bool name_lost = false;  // the file being written no longer has its name
 };
 
 // The file number of the opened file, or 0 with `error` set. With
 // `replace_whole` (output mode only) the text goes to a temporary file in the
 // same folder that close_file renames over `path`, so a failure never leaves
-// half a file where a good one stood.
+// half a file where a good one stood. Writing and appending never go through
+// a link: a link at `path` is replaced by the new file, its target untouched
+// (platform::open_own_stream).
 int open_file_raw(const std::string& path, file_mode mode, FileError* error = nullptr, bool replace_whole = false);
 // As open_file_raw after removing enclosing double quotes; on failure asks
 // "Retry opening?": Yes retries, No ends the program, Cancel returns 0.
 int open_file(const std::string& path, file_mode mode, bool replace_whole = false);
+// As open_file for a file the program keeps for itself (its graph file):
+// reading it back never follows a link either.
+int open_own_file(const std::string& path, file_mode mode);
+// Creates and opens for output the first free file `stem` "." n `extension`
+// (n = 0, 1, ...) and sets `path` to it. Each name is created exclusively, so
+// a name taken by a file or a link is passed over and nothing is opened
+// through a link; any other failure (a name too long, a folder that cannot
+// be written) ends the search in open_file's "Retry opening?" box. 0 when
+// the user cancelled. The file's name is watched (watch_file_name).
+int open_numbered_file(const std::string& stem, const std::string& extension, std::string& path);
 // The path as open_file opens it: enclosing double quotes removed.
 std::string unquoted_path(const std::string& path);
 
@@ -46,12 +59,27 @@ bool end_of_file(int file);
 // share): the lines read so far are then not the whole file.
 bool read_failed(int file);
 
-// Writes the text, then CR LF when `line_end`; flushed at once.
+// Writes the text, then CR LF when `line_end`; flushed at once. A data file
+// (one from open_numbered_file, or given to watch_file_name) that has lost
+// its name (its folder removed, or the file deleted or replaced; looked at
+// once a second) fails from then on, with `name_lost` set: what is written to
+// it would be in no file.
 bool print_line_raw(int file, const std::string& text, bool line_end, FileError* error = nullptr);
 // As print_line_raw; on failure asks Retry (write again) or Cancel (end the program).
 void print_line(int file, const std::string& text, bool line_end);
 
-void close_file(int file);
+// As print_line for a data file: false with `error` set when the file has
+// lost its name (for the caller to stop saving); any other failure asks
+// Retry or Cancel as print_line does.
+bool print_data_line(int file, const std::string& text, bool line_end, FileError& error);
+
+// Has print_line_raw and close_file look whether the file, open for writing,
+// has lost its name.
+void watch_file_name(int file);
+
+// False, with `error` set, when the close failed or a data file had lost
+// its name by then.
+bool close_file(int file, FileError* error = nullptr);
 // Closes a file opened with `replace_whole` without replacing anything.
 void discard_file(int file);
 // Deletes exactly the named file (never a pattern, never a folder).

@@ -1,6 +1,8 @@
 #include "library/folders.h"
 
+#include <climits>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "library/files.h"
@@ -76,11 +78,21 @@ std::string writeable_dir(const std::string& preferred, const std::string& sub_f
     std::string dir = without_trailing_separators(candidate);
     if (!sub_folder.empty()) {
       dir += "/" + sub_folder;
-      platform::make_folder(dir);  // one level; it may exist already
+      platform::make_folder(dir, 0700);  // one level; it may exist already
+      if (!platform::is_private_folder(dir) || !is_writeable_dir(dir)) continue;
     }
     return without_trailing_separators(dir);
   }
   return {};
+}
+
+std::string safe_base_name(const std::string& base, const std::string& default_name) {
+  // Room for "." and the largest number, and ".csv".
+  constexpr size_t kSuffixRoom = 1 + std::numeric_limits<long>::digits10 + 1 + 4;
+  const bool too_long = base.size() + kSuffixRoom > NAME_MAX;
+  if (base.empty() || base == "." || base == ".." || base.find_first_of("/\\") != std::string::npos || too_long)
+    return default_name;
+  return base;
 }
 
 std::string temp_dir() {

@@ -24,8 +24,19 @@ bool is_writeable_dir(const std::string& folder);
 
 // The preferred folder when it is writeable; else the first writeable of the
 // documents folders, the temporary folders and the program folder, with the
-// sub-folder added (and created); "" when none is writeable.
+// sub-folder added (created for this user alone, mode 0700); "" when none is
+// writeable. A fall-back's sub-folder must be private (platform::
+// is_private_folder: not a link, this user's, writeable by no one else) and
+// writeable, else the next candidate is tried: a folder that another user
+// made first in a shared temporary folder is never used. The preferred
+// folder is the user's choice and is taken as it is.
 std::string writeable_dir(const std::string& preferred, const std::string& sub_folder);
+
+// The base name of automatically named data files (base "." n ".csv"): one
+// that names a file inside the data folder and leaves room for the number
+// and extension within the system's limit on a name. Any other (empty, "."
+// or "..", holding a separator, or too long) becomes `default_name`.
+std::string safe_base_name(const std::string& base, const std::string& default_name);
 
 // The first of TMP, TEMP, TMPDIR and TEMPDIR that names an existing folder,
 // else "/tmp" when it exists; "" when none does.

@@ -1,7 +1,8 @@
 #include "platform/printing.h"
 
-#include <QCoreApplication>
+#include <QFile>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPicture>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -34,15 +35,17 @@ std::string pdf_folder() {
 // Draws onto the page; the page rectangle is in the printer's pixels.
 using Painting = std::function<void(QPainter&, const QRect& page)>;
 
-bool paint(QPrinter& printer, const Painting& draw) {
+bool paint(QPagedPaintDevice& device, const Painting& draw) {
   QPainter p;
-  if (!p.begin(&printer)) return false;
+  if (!p.begin(&device)) return false;
   draw(p, p.viewport());
   return p.end();
 }
 
-// A PDF in the folder, written under a temporary name and then renamed, so
-// that a reader never finds half a file.
+// A PDF in the folder, written to a temporary file that is created
+// exclusively under a name no one can guess and then renamed over the PDF's
+// name, so that a reader never finds half a file and a link planted under
+// either name is never followed. The page is laid out as the printer's.
 bool print_to_folder(QPrinter& printer, const std::string& folder, const std::string& job_name, const Painting& draw,
                      std::string& error) {
   if (!is_folder(folder)) {
@@ -50,10 +53,24 @@ bool print_to_folder(QPrinter& printer, const std::string& folder, const std::st
     return false;
   }
   const std::string final_path = folder + "/" + pdf_file_name(job_name);
-  const std::string temp_path = final_path + ".part" + std::to_string(QCoreApplication::applicationPid());
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(QString::fromLocal8Bit(temp_path.c_str()));
-  bool ok = paint(printer, draw);
+  std::string temp_path;
+  std::FILE* stream = open_replacement(final_path, temp_path);
+  if (!stream) {
+    error = "Unable to write \"" + final_path + "\": " + std::strerror(errno);
+    return false;
+  }
+  bool ok;
+  {
+    QFile file;
+    ok = file.open(stream, QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
+    QPdfWriter writer(&file);
+    writer.setResolution(printer.resolution());
+    writer.setPageLayout(printer.pageLayout());
+    writer.setTitle(printer.docName());
+    ok = ok && paint(writer, draw);
+    file.close();
+  }
+  ok = std::fclose(stream) == 0 && ok;
   if (!ok) error = "Unable to write \"" + final_path + "\" in the PDF folder (ZELM_PRINT_PDF_DIR)";
   if (ok && std::rename(temp_path.c_str(), final_path.c_str()) != 0) {
     error = "Unable to write \"" + final_path + "\": " + std::strerror(errno);

@@ -454,7 +454,8 @@ bool make_folder(const std::string& path) {
 bool write_atomically(const std::string& path, const std::string& text) {
   static std::atomic<unsigned> counter{0};
   std::string tmp = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // Created afresh, never through a link or into a file planted under its name.
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return failed("write", tmp, errno);
   size_t done = 0;
   while (done < text.size()) {
@@ -506,7 +507,7 @@ bool modify(const std::string& app, Change change, ReadBack read_back = ReadBack
   error_text.clear();
   if (!make_folder(folder())) return false;
   std::string path = file_of(app);
-  int lock = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  int lock = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (lock < 0) return failed("lock", path, errno);
   while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
   }

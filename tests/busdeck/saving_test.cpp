@@ -61,15 +61,63 @@ class Saving : public zelm_test::BusFixture {
   }
 };
 
-TEST_F(Saving, AutomaticNameTakesTheFirstFreeNumber) {
+TEST_F(Saving, AutomaticNameTakesTheFirstFreeNumberAndNeverALink) {
   auto w = paused_window("A");
   const std::string base = root() + "/" + library::save_basename();
-  EXPECT_EQ(w->next_data_file_name(), base + ".0.csv");
+  std::filesystem::create_directories(path("elsewhere"));
+  zelm_test::write_file(path("elsewhere/keep.txt"), "keep");
   zelm_test::write_file(base + ".0.csv", "");
-  zelm_test::write_file(base + ".1.csv", "");
-  EXPECT_EQ(w->next_data_file_name(), base + ".2.csv");
+  std::filesystem::create_symlink(path("elsewhere/keep.txt"), base + ".1.csv");
+  std::filesystem::create_symlink(path("elsewhere/made.csv"), base + ".2.csv");  // dangling
+  w->function_click(kSave);
+  EXPECT_EQ(w->data_file_name, base + ".3.csv");
+  EXPECT_EQ(read_file(path("elsewhere/keep.txt")), "keep");
+  EXPECT_FALSE(std::filesystem::exists(path("elsewhere/made.csv")));
+  w->function_click(kSave);  // stopped before a row: the file goes
   library::save_setting("Ostrel", "Directories", "Data Directory", root() + "/");  // no doubled separator
-  EXPECT_EQ(w->next_data_file_name(), base + ".2.csv");
+  w->function_click(kSave);
+  EXPECT_EQ(w->data_file_name, base + ".3.csv");
+  w->function_click(kSave);
+  w->able_timer(true);
+}
+
+TEST_F(Saving, AnyBaseNameSavesInsideTheFolder) {
+  auto w = paused_window("A");
+  std::filesystem::create_directories(path("data"));
+  library::save_setting("Ostrel", "Directories", "Data Directory", path("data"));
+  for (const std::string& base : {std::string("../../escaped"), std::string("a/b"), std::string(".."),
+                                  std::string(300, 'x'), std::string("Run 7")}) {
+    SCOPED_TRACE(base.substr(0, 16));
+    library::save_setting("Busdeck", "DataDir Settings", "Save Data Basename", base);
+    w->function_click(kSave);
+    EXPECT_EQ(w->data_file_name, path("data/") + (base == "Run 7" ? base : "Busdeck") + ".0.csv");
+    EXPECT_EQ(lines_of(read_file(w->data_file_name)).size(), 3u);
+    w->function_click(kSave);
+  }
+  EXPECT_FALSE(std::filesystem::exists(path("escaped.0.csv")));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(root()).parent_path() / "escaped.0.csv"));
+  w->able_timer(true);
+}
+
+TEST_F(Saving, FolderRemovedWhileSavingIsAFailureNotASuccess) {
+  auto w = paused_window("A");
+  std::filesystem::create_directories(path("data"));
+  library::save_setting("Ostrel", "Directories", "Data Directory", path("data"));
+  w->function_click(kSave);
+  const std::string file = w->data_file_name;
+  cycle_at(*w, 2000);
+  EXPECT_EQ(w->rows_written, 1);
+  std::filesystem::remove_all(path("data"));
+  {
+    ScriptedBoxes boxes;
+    boxes.answer("Unable to save data to \"" + file + "\"", platform::kOk);
+    for (uint32_t t : {2500u, 3500u, 4500u}) cycle_at(*w, t);
+    EXPECT_EQ(boxes.pending(), 0u);
+  }
+  EXPECT_FALSE(w->saving);
+  EXPECT_EQ(w->data_file_number, 0);
+  EXPECT_EQ(w->rows_written, 0) << "no row counts as saved";
+  EXPECT_EQ(caption(w->btn_function[kSave]), "Sa&ve");
   w->able_timer(true);
 }
 

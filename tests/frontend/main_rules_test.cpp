@@ -98,29 +98,12 @@ TEST(StartUp, Caption) {
   EXPECT_EQ(caption_text(p), "ostrel v3.2.1  Model Z32A v7.5 Setup ID:A -- /cfg/a.zelm");
 }
 
-TEST(CsvFile, BaseNamesStayInsideTheDataFolder) {
-  for (const char* bad : {"", ".", "..", "../up", "a/b", "a\\b", "/abs"}) EXPECT_EQ(safe_base_name(bad), "Ostrel") << bad;
-  EXPECT_EQ(safe_base_name("Run 7"), "Run 7");
-  EXPECT_EQ(safe_base_name("..x"), "..x");
-}
-
 TEST(CsvFile, ModeAndColumnLines) {
   EXPECT_EQ(mode_line(true, true), "# Event Saved Data when IM2 goes to 1 #");
   EXPECT_EQ(mode_line(true, false), "# Event Saved Data #");
   EXPECT_EQ(mode_line(false, true), "# Real-Time Saved Data while IM2 equals 1 #");
   EXPECT_EQ(mode_line(false, false), "# Real-Time Saved Data #");
   EXPECT_EQ(column_line({"V", "mV", "lbf"}), "\"Time\",\"V\",\"mV\",\"lbf\"");
-}
-
-class AutomaticName : public zelm_test::TempEnv {};
-
-TEST_F(AutomaticName, TakesTheFirstFreeNumber) {
-  EXPECT_EQ(automatic_csv_path(root(), "Ostrel"), path("Ostrel.0.csv"));
-  zelm_test::write_file(path("Ostrel.0.csv"), "x");
-  zelm_test::write_file(path("Ostrel.1.csv"), "x");
-  EXPECT_EQ(automatic_csv_path(root(), "Ostrel"), path("Ostrel.2.csv"));
-  std::filesystem::remove(path("Ostrel.1.csv"));
-  EXPECT_EQ(automatic_csv_path(root(), "Ostrel"), path("Ostrel.1.csv"));
 }
 
 TEST(PollCycle, SecondsOfTheCounter) {

@@ -15,17 +15,23 @@ namespace {
 
 using zelm_test::read_file;
 
-class Program : public zelm_test::InstrumentFixture {};
+class Program : public zelm_test::InstrumentFixture {
+ protected:
+  // Starts the built program offscreen with the demo switch for `seconds`.
+  void start(QProcess& ostrel, const std::string& seconds) {
+    library::save_setting("Ostrel", "Directories", "Data Directory", path("data"));
+    library::save_setting("Ostrel", "Directories", "Configuration Directory", path("data"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QEL_NO_NEW_VERSION_CHECK", "1");
+    zelm_test::start_child(ostrel, OSTREL_PROGRAM, {"-nologo", QString::fromStdString("--seconds=" + seconds)}, env);
+  }
+};
 
 TEST_F(Program, SavesForItsSecondsAndEnds) {
   std::filesystem::create_directories(path("data"));
-  library::save_setting("Ostrel", "Directories", "Data Directory", path("data"));
-  library::save_setting("Ostrel", "Directories", "Configuration Directory", path("data"));
   QProcess ostrel;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  env.insert("QEL_NO_NEW_VERSION_CHECK", "1");
-  zelm_test::start_child(ostrel, OSTREL_PROGRAM, {"-nologo", "--seconds=2"}, env);
+  start(ostrel, "2");
   ASSERT_TRUE(ostrel.waitForFinished(30000)) << ostrel.readAllStandardError().toStdString();
   EXPECT_EQ(ostrel.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(ostrel.exitCode(), 0) << ostrel.readAllStandardError().toStdString();
@@ -57,6 +63,24 @@ TEST_F(Program, SavesForItsSecondsAndEnds) {
   EXPECT_GT(std::count(wire.begin(), wire.end(), "AST0"), 3);
   EXPECT_EQ(library::get_setting("Ostrel", "Deck-bus", "Base-Executable", ""), OSTREL_PROGRAM);
   EXPECT_EQ(library::get_setting("Ostrel", "Settings", "WindowState", ""), "0");
+}
+
+// A base name far past the limit on a name and a link planted in the graph
+// file's place: the program polls, saves inside its folder and ends.
+TEST_F(Program, LongBaseNameAndPlantedLinkNeitherHangNorReachOutside) {
+  std::filesystem::create_directories(path("data"));
+  zelm_test::write_file(path("keep.txt"), "keep");
+  std::filesystem::create_symlink(path("keep.txt"), path("data/zelmgraphfile.dat"));
+  library::save_setting("Ostrel", "Directories", "Data Base Name", std::string(300, 'x'));
+  QProcess ostrel;
+  start(ostrel, "1");
+  const bool ended = ostrel.waitForFinished(60000);
+  if (!ended) ostrel.kill();
+  ASSERT_TRUE(ended) << "the program hung";
+  EXPECT_EQ(ostrel.exitCode(), 0) << ostrel.readAllStandardError().toStdString();
+  EXPECT_EQ(ostrel.readAllStandardOutput().toStdString().rfind(path("data") + "/Ostrel.0.csv\n", 0), 0u);
+  EXPECT_EQ(read_file(path("keep.txt")), "keep");
+  EXPECT_FALSE(std::filesystem::is_symlink(path("data/zelmgraphfile.dat")));
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "library/numbers_dates.h"
 #include "platform/file_dialog.h"
 #include "platform/process.h"
 #include "tests/support/failing_reads.h"
@@ -118,6 +121,63 @@ TEST_F(Files, OpenFileStripsQuotesAndAsksOnFailure) {
     boxes.answer("Retry opening?", platform::kNo);
     EXPECT_THROW(open_file(path("nodir/x"), file_mode_append), zelm_test::ProgramEnded);
   }
+}
+
+TEST_F(Files, NumberedFileTakesTheFirstFreeNameAndNeverALink) {
+  std::filesystem::create_directories(path("data"));
+  write_file(path("keep.txt"), "keep");
+  write_file(path("data/run.0.csv"), "x");
+  std::filesystem::create_symlink(path("keep.txt"), path("data/run.1.csv"));
+  std::filesystem::create_symlink(path("made.txt"), path("data/run.2.csv"));  // dangling
+  std::string name;
+  int f = open_numbered_file(path("data/run"), ".csv", name);
+  ASSERT_NE(f, 0);
+  EXPECT_EQ(name, path("data/run.3.csv"));
+  print_line(f, "row", true);
+  EXPECT_TRUE(close_file(f));
+  EXPECT_EQ(read_file(name), "row\r\n");
+  EXPECT_EQ(read_file(path("keep.txt")), "keep");
+  EXPECT_FALSE(std::filesystem::exists(path("made.txt")));
+  EXPECT_EQ(read_file(path("data/run.0.csv")), "x");
+
+  // A failure other than a taken name ends the search in the open box.
+  for (const std::string& stem : {path("data/") + std::string(300, 'x'), path("missing/run")}) {
+    zelm_test::ScriptedBoxes boxes;
+    boxes.answer("Unable to open \"" + stem + ".0.csv\" for Output", platform::kCancel);
+    EXPECT_EQ(open_numbered_file(stem, ".csv", name), 0);
+    EXPECT_EQ(boxes.pending(), 0u);
+  }
+}
+
+TEST_F(Files, DataFileThatLosesItsNameFails) {
+  // Its folder removed while rows are written: noticed within a second at a
+  // row, and at the close.
+  for (bool at_close : {false, true}) {
+    SCOPED_TRACE(at_close ? "at the close" : "at a row");
+    std::filesystem::create_directories(path("data"));
+    std::string name;
+    int f = open_numbered_file(path("data/run"), ".csv", name);
+    ASSERT_NE(f, 0);
+    EXPECT_TRUE(print_line_raw(f, "1", true));
+    std::filesystem::remove_all(path("data"));
+    FileError e;
+    if (!at_close) {
+      const double until = library::clock_ms() + 10000;
+      while (print_line_raw(f, "2", true, &e) && library::clock_ms() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      EXPECT_TRUE(e.name_lost);
+      EXPECT_NE(e.description.find(name), std::string::npos) << e.description;
+      EXPECT_FALSE(print_line_raw(f, "3", true)) << "it stays failed";
+    }
+    e = {};
+    EXPECT_FALSE(close_file(f, &e));
+    EXPECT_TRUE(e.name_lost);
+  }
+  // A file that is not watched (a scratch file) and a watched one with its name close well.
+  const int scratch = open_own_file(path("scratch.dat"), file_mode_output);
+  const int watched = open_file(path("chosen.csv"), file_mode_output);
+  watch_file_name(watched);
+  EXPECT_TRUE(close_file(scratch));
+  EXPECT_TRUE(close_file(watched));
 }
 
 TEST_F(Files, FatalEndClosesOpenFilesWithTheirRows) {

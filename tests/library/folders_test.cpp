@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 
+#include "tests/support/ordinary_user.h"
 #include "tests/support/temp_env.h"
 
 namespace {
@@ -90,6 +94,51 @@ TEST_F(Folders, WriteableDirFallsBackInOrder) {
   ::setenv("TMP", unusable_.c_str(), 1);
   EXPECT_EQ(writeable_dir(unusable_, ""), path("t1"));
   EXPECT_EQ(writeable_dir(unusable_, "qel-noise"), path("t1/qel-noise"));
+}
+
+TEST_F(Folders, FallBackSubFolderIsPrivateOrPassedOver) {
+  fs::create_directories(path("home/Documents"));
+  fs::create_directories(path("t1"));
+  ::setenv("TMP", path("t1").c_str(), 1);
+  const std::string documents = path("home/Documents/QEL-Ostrel-Data");
+  // Made for this user alone.
+  EXPECT_EQ(writeable_dir(unusable_, "QEL-Ostrel-Data"), documents);
+  EXPECT_EQ(fs::status(documents).permissions() & fs::perms::all, fs::perms::owner_all);
+  // One that others may write, or a link planted in its place, is not used.
+  ::chmod(documents.c_str(), 0777);
+  EXPECT_EQ(writeable_dir(unusable_, "QEL-Ostrel-Data"), path("t1/QEL-Ostrel-Data"));
+  fs::remove(documents);
+  fs::create_directory_symlink(path("t1"), documents);
+  EXPECT_EQ(writeable_dir(unusable_, "QEL-Ostrel-Data"), path("t1/QEL-Ostrel-Data"));
+  // A folder the user chose is taken as it is.
+  ::chmod(path("t1").c_str(), 0777);
+  EXPECT_EQ(writeable_dir(path("t1"), "QEL-Ostrel-Data"), path("t1"));
+}
+
+TEST_F(Folders, FallBackSubFolderOfAnotherUserIsPassedOver) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs a second user: run as root, the user nobody is the other";
+  // The user nobody made the sub-folder in the temporary folder first.
+  fs::create_directories(path("shared"));
+  fs::create_directories(path("t2"));
+  zelm_test::as_ordinary_user(root(), [&] {
+    fs::create_directory(path("shared/QEL-Ostrel-Data"));
+    ::chmod(path("shared/QEL-Ostrel-Data").c_str(), 0755);
+  });
+  ::setenv("TMP", path("shared").c_str(), 1);
+  ::setenv("TEMP", path("t2").c_str(), 1);
+  EXPECT_EQ(writeable_dir(unusable_, "QEL-Ostrel-Data"), path("t2/QEL-Ostrel-Data"));
+}
+
+TEST(BaseNames, StayInsideTheFolderAndWithinTheNameLimit) {
+  const std::string longest(231, 'x');
+  const struct {
+    std::string given, kept;
+  } cases[] = {
+      {"", "Def"},          {".", "Def"},       {"..", "Def"},      {"../up", "Def"},    {"a/b", "Def"},
+      {"a\\b", "Def"},     {"/abs", "Def"},    {"../../escaped", "Def"},                   {"Run 7", "Run 7"},
+      {"..x", "..x"},       {longest, longest}, {longest + "x", "Def"}, {std::string(300, 'y'), "Def"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(safe_base_name(c.given, "Def"), c.kept) << c.given;
 }
 
 TEST_F(Folders, TempDir) {

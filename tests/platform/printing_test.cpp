@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <cstdlib>
 #include <filesystem>
+#include <unistd.h>
 
 #include "tests/support/temp_env.h"
 
@@ -57,6 +58,22 @@ TEST_F(Printing, JobsGoToTheFolderAsPdfsWithoutADialog) {
   // A second print of the same job replaces the first.
   EXPECT_TRUE(platform::print_widget(label, "../sheet one"));
   EXPECT_EQ(files().size(), 2u);
+}
+
+TEST_F(Printing, PlantedLinksAreReplacedNotFollowed) {
+  std::filesystem::create_directories(path("elsewhere"));
+  zelm_test::write_file(path("elsewhere/keep.txt"), "keep");
+  std::filesystem::create_symlink(path("elsewhere/keep.txt"), folder_ + "/Ostrel.pdf");
+  // Where a temporary name could be guessed from the process number.
+  std::filesystem::create_symlink(path("elsewhere/made"), folder_ + "/Ostrel.pdf.part" + std::to_string(::getpid()));
+  QImage image(20, 10, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  EXPECT_TRUE(platform::print_image(image, "Ostrel"));
+  EXPECT_FALSE(std::filesystem::is_symlink(folder_ + "/Ostrel.pdf"));
+  EXPECT_EQ(zelm_test::read_file(folder_ + "/Ostrel.pdf").substr(0, 5), "%PDF-");
+  EXPECT_EQ(zelm_test::read_file(path("elsewhere/keep.txt")), "keep");
+  EXPECT_EQ(zelm_test::file_names(path("elsewhere")), std::vector<std::string>{"keep.txt"});
+  EXPECT_EQ(files().size(), 2u) << "nothing left behind but the PDF and the planted name";
 }
 
 // A folder named in the variable is the only place jobs go: one that does

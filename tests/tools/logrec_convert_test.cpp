@@ -99,5 +99,23 @@ TEST_F(LogrecConversion, ABadScaleReplyOrAMissingRawFileWritesNothing) {
   EXPECT_EQ(zelm_test::read_file(raw), "0064\r");
 }
 
+TEST_F(LogrecConversion, PlantedLinksAreNeverFollowed) {
+  std::filesystem::create_directories(path("elsewhere"));
+  zelm_test::write_file(path("elsewhere/keep.txt"), "keep");
+  // A link in the text file's place is replaced by the text file.
+  zelm_test::write_file(path("logrec0003.dat"), "0064\r");
+  std::filesystem::create_symlink(path("elsewhere/keep.txt"), path("logrec0003.txt"));
+  Conversion c = convert_data_file(path("logrec0003.dat"), {false, true, false}, "1,1", "1,1");
+  EXPECT_EQ(c.error, "");
+  EXPECT_FALSE(std::filesystem::is_symlink(path("logrec0003.txt")));
+  EXPECT_NE(zelm_test::read_file(path("logrec0003.txt")), "");
+  // A raw file that is a link is not read through.
+  std::filesystem::create_symlink(path("elsewhere/keep.txt"), path("logrec0004.dat"));
+  c = convert_data_file(path("logrec0004.dat"), {false, true, false}, "1,1", "1,1");
+  EXPECT_NE(c.error.find("Unable to read"), std::string::npos) << c.error;
+  EXPECT_FALSE(std::filesystem::exists(path("logrec0004.txt")));
+  EXPECT_EQ(zelm_test::read_file(path("elsewhere/keep.txt")), "keep");
+}
+
 }  // namespace
 }  // namespace tools::logrec

@@ -135,6 +135,24 @@ TEST_F(Logrec, StoredTimeAndChannel1SendTheBareZzThenYc1AndKeepEveryRecord) {
   EXPECT_EQ(store::get("Ostrel", "Logrec", "TIME", ""), "1");
 }
 
+// The data folder removed while recording: noticed at the next look at the
+// raw file's name or at the exit, whichever comes first; the exit says so.
+TEST_F(Logrec, AFolderRemovedWhileRecordingIsAFailureNotASuccess) {
+  options("1", "1", "0");
+  line.set_baud(115200);
+  line.unit('A').set_stream_rate(sim::line_limit_rate);
+  for (int ms : {300, 1500}) {
+    SCOPED_TRACE(ms);
+    std::filesystem::create_directories(data_);
+    ScriptedMessages messages;
+    messages.answer("no longer has a name", 0);
+    EXPECT_EQ(run([&](frm_logrec&) { std::filesystem::remove_all(data_); }, ms), 0);
+    EXPECT_EQ(messages.pending(), 0u);
+    EXPECT_EQ(window_->chars_saved, 0);
+    window_.reset();
+  }
+}
+
 TEST_F(Logrec, NothingStoredSendsNoModeAndAnEmptyRunDeletesItsFile) {
   options("0", "0", "0");
   zelm_test::write_file(data_ + "/logrec0007.dat", "old");

@@ -94,7 +94,7 @@ Conversion convert_data_file(const std::string& raw_path, const Layout& layout, 
                    "\" is not two numbers.\r\nThe raw data is in the file " + raw_path;
     return result;
   }
-  std::FILE* raw = platform::open_stream(raw_path, "rb");
+  std::FILE* raw = platform::open_own_stream(raw_path, "rb");
   if (!raw) {
     result.error = "Unable to read " + raw_path + ": " + errno_text(errno);
     return result;

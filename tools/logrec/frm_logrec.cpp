@@ -233,6 +233,7 @@ bool frm_logrec::open_raw_file(const std::string& folder) {
     lay_out();
     if (error != 0) break;
     raw_file_number = library::open_file(raw_file_path, library::file_mode_output);
+    library::watch_file_name(raw_file_number);
     if (raw_file_number != 0) return true;
     break;
   }
@@ -254,8 +255,20 @@ void frm_logrec::take_chunk(const std::string& chunk) {
   chars_read += static_cast<int64_t>(chunk.size());
   last_chunk_ = chunk;
   if (raw_file_number == 0) return;
-  library::print_line(raw_file_number, chunk, false);
+  library::FileError error;
+  if (!library::print_data_line(raw_file_number, chunk, false, error)) return raw_file_failed(error.description);
   chars_saved += static_cast<int64_t>(chunk.size());
+}
+
+// A raw file that lost its name (its folder removed): the recording ends,
+// and the exit says so instead of converting or deleting anything.
+void frm_logrec::raw_file_failed(const std::string& reason) {
+  library::discard_file(raw_file_number);
+  raw_file_number = 0;
+  chars_saved = 0;
+  raw_file_failure_ = "Unable to save data to \"" + raw_file_path + "\"\r\n" + reason +
+                      "\r\nRecording has stopped; the data of this run is lost.";
+  exit_requested = true;
 }
 
 void frm_logrec::record() {
@@ -364,13 +377,14 @@ void frm_logrec::set_up_logic_io() {
 }
 
 void frm_logrec::erase() {
-  if (exiting_) return;
+  if (exiting_ || !raw_file_failure_.empty()) return;
   library::close_file(raw_file_number);
   library::delete_file(raw_file_path);
   chars_saved = 0;
   chars_read = 0;
   read_at_refresh_ = 0;
   raw_file_number = library::open_file(raw_file_path, library::file_mode_output);
+  library::watch_file_name(raw_file_number);
 }
 
 // The output stops before the raw file closes, so what it sent up to the
@@ -382,7 +396,8 @@ void frm_logrec::exit_sequence() {
     w->setEnabled(false);
   stop_output();
   zlink::clear_stream_sink();
-  library::close_file(raw_file_number);
+  library::FileError closing;
+  if (!library::close_file(raw_file_number, &closing) && closing.name_lost) raw_file_failed(closing.description);
   raw_file_number = 0;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   lb_ins->show();
@@ -392,8 +407,10 @@ void frm_logrec::exit_sequence() {
     show_status_line("RESETING LOGIC I/O...");
     program_logic_io(true);
   }
-  std::string message;
-  if (chars_saved != 0) {
+  std::string message = raw_file_failure_;
+  if (!raw_file_failure_.empty()) {
+    // Nothing to convert, and the name may now be another file's.
+  } else if (chars_saved != 0) {
     if (txt_mess->text().isEmpty()) {
       show_status_line("CONVERTING HEXADECIMAL DATA...");
       const std::string sc1 = zlink::query("SC1", kTimeOut), sc2 = zlink::query("SC2", kTimeOut);

@@ -88,6 +88,7 @@ class frm_logrec : public library::Form {
   void take_chunk(const std::string& chunk);
   void wait_for_records(double refresh_ms);
   void refresh_display(double& reference, int passes);
+  void raw_file_failed(const std::string& reason);
   void exit_sequence();
   void stop_output();
   void end_now();
@@ -98,6 +99,7 @@ class frm_logrec : public library::Form {
   int status_ = 0;
   int64_t read_at_refresh_ = 0;
   std::string last_chunk_;
+  std::string raw_file_failure_;  // why the raw file could not be written to the end
 };
 
 int run();
