@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 
-#include "frontend/shared_state.h"
+#include "dialogs/shared_state.h"
 #include "library/colour.h"
 #include "library/hexstr.h"
 #include "library/layout_kit.h"
@@ -159,7 +159,7 @@ bool DialogFrame::close_requested() { return options_.close_box && may_leave(Lea
 
 void DialogFrame::leave(Leave how) {
   if (!may_leave(how)) return;
-  if (how == Leave::next) ostrel::next_channel_requested = 1;
+  if (how == Leave::next) dialogs::next_channel_requested = 1;
   unload();
 }
 

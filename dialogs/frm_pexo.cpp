@@ -2,7 +2,7 @@
 
 #include <QMouseEvent>
 
-#include "frontend/shared_state.h"
+#include "dialogs/shared_state.h"
 #include "library/gib.h"
 #include "library/hexstr.h"
 #include "library/layout_kit.h"
@@ -337,7 +337,7 @@ void frm_pexo::list_clicked() {
   show_type_captions();
   if (loaded_flag()) {
     pending_cal_steps_ = kChangedSteps;
-    ostrel::analog_adjust_pending = true;
+    dialogs::analog_adjust_pending = true;
   }
   write(channel_key("CF") + library::to_hex(composed_cal_flags(), cf::kDigits));
 }
@@ -348,7 +348,7 @@ void frm_pexo::value_changed(size_t row) {
   changed_last_ = static_cast<int>(row);
   if (!loaded_flag()) return;
   pending_cal_steps_ = kChangedSteps;
-  if (row == kFullScaleRow) ostrel::analog_adjust_pending = true;
+  if (row == kFullScaleRow) dialogs::analog_adjust_pending = true;
 }
 
 std::string frm_pexo::value_command(size_t row) const {
@@ -384,7 +384,7 @@ void frm_pexo::calibrate(int k) {
   }
   if (zlink::link_error().empty() && k < 2 && load && btn_pexo_cal[static_cast<size_t>(k) + 1]->isVisibleTo(this))
     btn_pexo_cal[static_cast<size_t>(k) + 1]->setFocus(Qt::OtherFocusReason);
-  ostrel::analog_adjust_pending = true;
+  dialogs::analog_adjust_pending = true;
 }
 
 std::string frm_pexo::run_load_step(int k) {
@@ -412,7 +412,7 @@ std::string frm_pexo::run_sequence(int& steps_done) {
 bool frm_pexo::may_leave(Leave) { return confirm_leave_uncalibrated(); }
 
 bool frm_pexo::confirm_leave_uncalibrated() {
-  if (pending_cal_steps_ == 0 || ostrel::skip_restore_prompt) return true;
+  if (pending_cal_steps_ == 0 || dialogs::skip_restore_prompt) return true;
   if (ask(kLeavePrompt, "Yes|?!No") != 0) return false;
   restore_load_time_values();
   return true;
@@ -432,10 +432,10 @@ void frm_pexo::restore_load_time_values() {
 // with exactly Ctrl and Alt sets it.
 void frm_pexo::mousePressEvent(QMouseEvent* event) {
   if (childAt(event->position().toPoint()) == nullptr) {
-    if (ostrel::skip_restore_prompt)
-      ostrel::skip_restore_prompt = false;
+    if (dialogs::skip_restore_prompt)
+      dialogs::skip_restore_prompt = false;
     else if (event->button() == Qt::RightButton && event->modifiers() == (Qt::ControlModifier | Qt::AltModifier))
-      ostrel::skip_restore_prompt = true;
+      dialogs::skip_restore_prompt = true;
   }
   DialogFrame::mousePressEvent(event);
 }

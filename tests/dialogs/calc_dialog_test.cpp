@@ -336,7 +336,7 @@ TEST_F(Calculation, LockedShowsEverythingAndWritesNothing) {
     w.btn_next->press();
   });
   EXPECT_EQ(sent(), (Lines{"FS3", "CF3", "CC3A", "CC3B", "CC3C", "@B3"}));
-  EXPECT_EQ(ostrel::next_channel_requested, 1);
+  EXPECT_EQ(dialogs::next_channel_requested, 1);
 }
 
 }  // namespace

@@ -154,7 +154,7 @@ TEST_F(Frame, LockedViewShowsValuesAndWritesNothing) {
     w.btn_next->press();
   });
   EXPECT_EQ(sent(), (std::vector<std::string>{"HL1", "HH1", "FS1"}));
-  EXPECT_EQ(ostrel::next_channel_requested, 1);
+  EXPECT_EQ(dialogs::next_channel_requested, 1);
 }
 
 TEST_F(Frame, NextLeavesOneExitAndTheCloseBoxLeaveZero) {
@@ -171,7 +171,7 @@ TEST_F(Frame, NextLeavesOneExitAndTheCloseBoxLeaveZero) {
       if (std::string(c.how) == "close") w.close();
       EXPECT_FALSE(w.is_loaded()) << c.how;
     });
-    EXPECT_EQ(ostrel::next_channel_requested, c.next_requested) << c.how;
+    EXPECT_EQ(dialogs::next_channel_requested, c.next_requested) << c.how;
   }
 }
 
