@@ -5,6 +5,7 @@
 #include "dialogs/frm_pexo.h"
 #include "link/modelzelm.h"
 #include "tests/dialogs/pexo_fixture.h"
+#include "tests/support/gestures.h"
 #include "tests/support/scripted_boxes.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/sim_line.h"
@@ -216,6 +217,55 @@ TEST_F(PexoSteps, OnlyTheBoxChangedLastWrites) {
   });
   dialogs::skip_restore_prompt = false;
   EXPECT_EQ(unit().param("FS1"), "5000");
+}
+
+// The type picked with the mouse reaches the instrument before the one
+// button runs that type's sequence: Shunt-Positive runs zero and plus only.
+TEST_F(PexoSteps, AMousePickedTypeIsWrittenBeforeItsSequenceRuns) {
+  channel_1("RONK", "00050000");  // Shunt-Pos/Neg
+  frm_pexo w;
+  ScriptedMessages messages;
+  messages.answer("Please unload the transducer", 0).answer("Channel Calibration Done", 0);
+  run(w, [&] {
+    mark_sent();
+    zelm_test::click_entry(w.ls_list[0], 1);
+    EXPECT_EQ(sent_since(), Lines{"CF101050000"});
+    EXPECT_EQ(unit().param("CF1"), "01050000");
+    zelm_test::click(w.btn_pexo_cal[0]);
+    EXPECT_EQ(steps_since(), (Lines{"CL1A", "CL1B"}));
+    EXPECT_EQ(w.pending_cal_steps(), 0);
+  });
+  EXPECT_EQ(messages.pending(), 0u);
+}
+
+// A fresh module holds 0 in the minus row, whose rule wants a negative
+// number: tabbing through the boxes shows no box and writes nothing, and
+// Exit closes. A text the user types is checked as usual.
+TEST_F(PexoSteps, AValueAsReadThatFailsItsRuleDoesNotHoldTheUser) {
+  channel_1("RONK", "00050000");
+  unit().set_param("CC1C", "0");
+  frm_pexo w;
+  run(w, [&] {
+    mark_sent();
+    w.txt_value[0]->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 4; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w.btn_pexo_cal[0]);
+    zelm_test::type_and_tab(w.txt_value[3], "0");  // the same text again
+    EXPECT_EQ(sent_since(), Lines{});
+    {
+      ScriptedBoxes boxes;
+      boxes.answer("Number must be < 0", platform::kOk);
+      zelm_test::type_and_tab(w.txt_value[3], "1");
+      EXPECT_EQ(boxes.shown().size(), 1u);
+      EXPECT_EQ(QApplication::focusWidget(), w.txt_value[3]);
+    }
+    zelm_test::type_and_tab(w.txt_value[3], "-3");
+    EXPECT_EQ(sent_since(), Lines{"CC1C-3"});
+    dialogs::skip_restore_prompt = true;
+    zelm_test::click(w.btn_exit);
+    EXPECT_FALSE(w.is_loaded());
+  });
+  EXPECT_EQ(unit().param("CC1C"), "-3");
 }
 
 // Leaving with steps pending asks; "No" stays, "Yes" restores what was read

@@ -1,0 +1,52 @@
+#include "tests/support/gestures.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace zelm_test {
+
+void click_entry(QListWidget* list, int row) {
+  QListWidgetItem* item = list->item(row);
+  list->scrollToItem(item);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
+}
+
+void click(QAbstractButton* button) {
+  QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+}
+
+void arrow_to_entry(QListWidget* list, int row) {
+  list->setFocus(Qt::TabFocusReason);
+  int at = list->currentRow();
+  if (list->currentItem() == nullptr || !list->currentItem()->isSelected()) {
+    // The first arrow key selects the entry that has the focus.
+    QTest::keyClick(list, Qt::Key_Home);
+    at = 0;
+  }
+  for (; at < row; ++at) QTest::keyClick(list, Qt::Key_Down);
+  for (; at > row; --at) QTest::keyClick(list, Qt::Key_Up);
+}
+
+void type_and_tab(QLineEdit* box, const QString& text) {
+  box->setFocus(Qt::TabFocusReason);
+  box->selectAll();
+  if (text.isEmpty())
+    QTest::keyClick(box, Qt::Key_Delete);
+  else
+    QTest::keyClicks(box, text);
+  QTest::keyClick(box, Qt::Key_Tab);
+}
+
+void space_on(QAbstractButton* button) {
+  button->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(button, Qt::Key_Space);
+}
+
+void alt_key(QWidget* window, char letter) {
+  QWidget* target = QApplication::focusWidget() && QApplication::focusWidget()->window() == window
+                        ? QApplication::focusWidget()
+                        : window;
+  QTest::keyClick(target, letter, Qt::AltModifier);
+}
+
+}  // namespace zelm_test
