@@ -259,8 +259,8 @@ std::optional<int> analog_output_channel(std::string_view reply) {
 
 std::string rpn_record(const std::string& rpn) { return library::text_to_hex(rpn, kRpnCharacters, ""); }
 
-std::string rpn_from_record(const std::string& reply) {
-  if (!library::is_hex_text(reply) || reply.size() % 2 != 0) return "";
+std::optional<std::string> rpn_from_record(const std::string& reply) {
+  if (!library::is_hex_text(reply) || reply.size() % 2 != 0) return std::nullopt;
   std::string text = library::hex_to_ascii(reply, false);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;

@@ -260,9 +260,9 @@ std::array<std::string, 5> module_record_names(std::string_view module, bool plu
 // string's end (the caller keeps the string to 11 characters).
 std::string rpn_record(const std::string& rpn);
 // The RPN string of a calculated channel's record: the characters up to the
-// first code outside 32 to 126, trailing blanks removed. A reply that is not
-// hex text gives "".
-std::string rpn_from_record(const std::string& reply);
+// first code outside 32 to 126, trailing blanks removed. Nothing for a reply
+// that is not hex digit pairs (a refusal, a garbled reply kept by Ignore).
+std::optional<std::string> rpn_from_record(const std::string& reply);
 }  // namespace record
 
 // Memory areas that the memory dump reads, 16 bytes per "mm" query.

@@ -5,7 +5,9 @@
 #include "dialogs/frm_calc.h"
 #include "library/colour.h"
 #include "library/layout_kit.h"
+#include "sim/fault.h"
 #include "tests/dialogs/dialog_fixture.h"
+#include "tests/support/gestures.h"
 #include "tests/support/scripted_boxes.h"
 #include "tests/support/scripted_messages.h"
 
@@ -301,6 +303,28 @@ TEST_F(Calculation, ATypeChangeDoesNotWriteAnInvalidString) {
     EXPECT_EQ(w.txt_rpn->text(), "A");
     EXPECT_NE(library::back_colour(w.txt_rpn), red);
   });
+}
+
+// A refused "@B" read kept by Ignore, at load and at the type change's read
+// back: the box shows the reply as it arrived (red: no valid string) and the
+// dialog goes on without writing it.
+TEST_F(Calculation, ARecordReplyThatIsNoRecordIsShownAsItArrived) {
+  select(3);
+  line.add_fault(sim::Fault(sim::FaultKind::error).for_unit('A').for_key("@B3").with_text("!E"));
+  ScriptedBoxes boxes;
+  boxes.answer("", platform::kIgnore).answer("", platform::kIgnore);
+  frm_calc w;
+  run(w, [&] {
+    EXPECT_EQ(w.txt_rpn->text(), "!E");
+    EXPECT_EQ(library::back_colour(w.txt_rpn), red);
+    mark_sent();
+    zelm_test::click_entry(w.ls_calc_type, 0);
+    EXPECT_EQ(sent_since(), (Lines{"CF300000000", "CL3A", "@B3", "@B3", "@B3"}));
+    EXPECT_EQ(w.txt_rpn->text(), "!E");
+    EXPECT_TRUE(w.is_loaded());
+  });
+  EXPECT_EQ(boxes.shown().size(), 2u);
+  EXPECT_EQ(unit().param("CF3"), "00000000");
 }
 
 TEST_F(Calculation, FullScaleRecomputesAndConstantsDoNot) {

@@ -136,8 +136,10 @@ TEST(Words, ModulesAndRecords) {
   EXPECT_EQ(record::rpn_record("A"), "410000000000000000000000");
   EXPECT_EQ(record::rpn_from_record("410000000000000000000000"), "A");
   EXPECT_EQ(record::rpn_from_record("41422020"), "AB");
-  EXPECT_EQ(record::rpn_from_record("4G"), "");
-  EXPECT_EQ(record::rpn_from_record(""), "");
+  EXPECT_EQ(record::rpn_from_record("4G"), std::nullopt);
+  EXPECT_EQ(record::rpn_from_record("!E"), std::nullopt);
+  EXPECT_EQ(record::rpn_from_record("414"), std::nullopt);
+  EXPECT_EQ(record::rpn_from_record(""), std::nullopt);
 }
 
 }  // namespace
