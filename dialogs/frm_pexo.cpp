@@ -224,7 +224,8 @@ void frm_pexo::fill_lists() {
   library::set_width(lb_title[1], library::width(ls_list[0]));
   for (QListWidget* list : ls_list) list->clear();
   const auto names = cf::amplifier_cal_type_names(module_);
-  for (int i = 0; i < cf::amplifier_cal_type_count(module_); ++i) ls_list[0]->addItem(names[static_cast<size_t>(i)]);
+  const int types = cf::amplifier_cal_type_count(module_, zlink::instrument_version());
+  for (int i = 0; i < types; ++i) ls_list[0]->addItem(names[static_cast<size_t>(i)]);
   for (const char* name : cf::kExcitationNames) ls_list[1]->addItem(name);
   for (QListWidget* list : ls_list) library::set_height(list, kListPlace.height * kListRowFactor * list->count());
 }

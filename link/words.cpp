@@ -119,10 +119,10 @@ std::array<const char*, 6> amplifier_cal_type_names(std::string_view module) {
           "Load-Positive Calibration", "mV/V-Pos/Neg Calibration",   "mV/V-Positive Calibration"};
 }
 
-int amplifier_cal_type_count(std::string_view module) {
+int amplifier_cal_type_count(std::string_view module, std::string_view version) {
   if (is_sopt(module)) return 2;
-  if (module == module_code::kRonk || module == module_code::kRont) return 6;
-  return 4;
+  const bool dc_strain = module == module_code::kRonk || module == module_code::kRont;
+  return dc_strain && amplifier_layout(version).mv_per_v != 0 ? 6 : 4;
 }
 
 std::string calc_type_name(int type) {

@@ -105,7 +105,9 @@ int amplifier_cal_type(std::string_view module, int32_t word, std::string_view v
 int32_t put_amplifier_cal_type(std::string_view module, int32_t word_read, int index, std::string_view version);
 // The names of the calibration types in index order.
 std::array<const char*, 6> amplifier_cal_type_names(std::string_view module);
-int amplifier_cal_type_count(std::string_view module);
+// How many of them the module's list offers on firmware `version`: the mV/V
+// types only where the layout has an mV/V bit to hold them.
+int amplifier_cal_type_count(std::string_view module, std::string_view version);
 
 // Frequency input FOMY.
 inline constexpr int32_t kFomyInputType = 0x0000FF00;

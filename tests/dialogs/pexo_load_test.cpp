@@ -39,15 +39,18 @@ TEST_F(PexoLoad, RontSelectsItsTypeByTheFirmwaresLayout) {
     const char* written;
     const char* zero_caption;
     bool plus_button;
+    int types;  // the older layout has no mV/V bit: no mV/V types
   } cases[] = {
-      {"Model Z32A v6.2", 5, "CF105050000", "Calibration", false},
-      {"Model Z32A v5.4", 2, "CF101050000", "Zero Calibration", true},
+      {"Model Z32A v6.2", 5, "CF105050000", "Calibration", false, 6},
+      {"Model Z32A v5.9", 2, "CF101050000", "Zero Calibration", true, 4},
+      {"Model Z32A v5.4", 2, "CF101050000", "Zero Calibration", true, 4},
   };
   for (const auto& c : cases) {
     channel_1("RONT", "05050000", c.identity);
     frm_pexo w;
     run(w, [&] {
       EXPECT_EQ(w.ls_list[0]->currentRow(), c.type) << c.identity;
+      EXPECT_EQ(w.ls_list[0]->count(), c.types);
       EXPECT_EQ(w.btn_pexo_cal[0]->text(), c.zero_caption);
       EXPECT_TRUE(w.btn_pexo_cal[0]->isVisible());
       EXPECT_EQ(w.btn_pexo_cal[1]->isVisible(), c.plus_button);
