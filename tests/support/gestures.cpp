@@ -1,6 +1,10 @@
 #include "tests/support/gestures.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 namespace zelm_test {
@@ -11,8 +15,17 @@ void click_entry(QListWidget* list, int row) {
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
 }
 
+// A check box or option button takes clicks on its mark and caption only:
+// the click goes to the middle of its mark, as a user aims it.
 void click(QAbstractButton* button) {
-  QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+  QPoint at = button->rect().center();
+  QStyleOptionButton option;
+  option.initFrom(button);
+  if (qobject_cast<QCheckBox*>(button))
+    at = button->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, button).center();
+  else if (qobject_cast<QRadioButton*>(button))
+    at = button->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, button).center();
+  QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, at);
 }
 
 void arrow_to_entry(QListWidget* list, int row) {

@@ -13,7 +13,8 @@ namespace zelm_test {
 
 // A left click in the middle of list entry `row` (scrolled into view first).
 void click_entry(QListWidget* list, int row);
-// A left click in the middle of a button, check box or option button.
+// A left click in the middle of a button, or of the mark of a check box or
+// option button.
 void click(QAbstractButton* button);
 // The focus moves to `list` by the Tab key's reason, then the arrow keys move
 // its selection from the entry selected to entry `row` (from the first entry
