@@ -59,7 +59,7 @@ TEST_F(Keys, FunctionButtonsSendToEveryUnitInRosterOrder) {
   };
   for (const Case& c : {Case{0, "T1"}, Case{1, "T0"}, Case{2, "KYD"}, Case{3, "KYE"}, Case{4, "KYF"}}) {
     line.clear_trace();
-    w->btn_function[c.button]->click();
+    QTest::mouseClick(w->btn_function[c.button], Qt::LeftButton);  // as the user clicks it
     const std::string k = c.command;
     EXPECT_EQ(received(), (lines{"A" + k, "C" + k, "B" + k})) << c.command;
     EXPECT_TRUE(w->btn_function[c.button]->isEnabled());
