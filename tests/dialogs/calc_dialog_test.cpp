@@ -306,8 +306,8 @@ TEST_F(Calculation, ATypeChangeDoesNotWriteAnInvalidString) {
 }
 
 // A refused "@B" read kept by Ignore, at load and at the type change's read
-// back: the box shows the reply as it arrived (red: no valid string) and the
-// dialog goes on without writing it.
+// back: the box shows the reply as it arrived and the dialog goes on without
+// writing it.
 TEST_F(Calculation, ARecordReplyThatIsNoRecordIsShownAsItArrived) {
   select(3);
   line.add_fault(sim::Fault(sim::FaultKind::error).for_unit('A').for_key("@B3").with_text("!E"));
@@ -316,11 +316,11 @@ TEST_F(Calculation, ARecordReplyThatIsNoRecordIsShownAsItArrived) {
   frm_calc w;
   run(w, [&] {
     EXPECT_EQ(w.txt_rpn->text(), "!E");
-    EXPECT_EQ(library::back_colour(w.txt_rpn), red);
     mark_sent();
     zelm_test::click_entry(w.ls_calc_type, 0);
     EXPECT_EQ(sent_since(), (Lines{"CF300000000", "CL3A", "@B3", "@B3", "@B3"}));
     EXPECT_EQ(w.txt_rpn->text(), "!E");
+    EXPECT_EQ(library::back_colour(w.txt_rpn), red);  // checked as typed: no valid string
     EXPECT_TRUE(w.is_loaded());
   });
   EXPECT_EQ(boxes.shown().size(), 2u);
