@@ -75,7 +75,10 @@ std::string setting_key(const bus_channel& row) { return row.unit_id + "-CHANNEL
 
 bool apply_setting(bus_channel& row, const std::string& text, bool none_slot) {
   std::vector<std::string> parts(11);  // at most ten parts
-  if (library::split_text(text, ",", parts) != kSettingFields) return false;
+  if (library::split_text(text, ",", parts) != kSettingFields) {
+    fix_equal_limits(row);  // the row keeps what it holds, its limits apart all the same
+    return false;
+  }
   if (none_slot) {
     row.colour_index = 0;
   } else if (auto v = library::parse_number(parts[0])) {

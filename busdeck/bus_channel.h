@@ -49,10 +49,10 @@ std::string setting_text(const bus_channel& row);
 std::string setting_key(const bus_channel& row);
 
 // Applies a stored settings text to the row. Only a text of exactly five
-// fields is applied (false otherwise, the row untouched); a field that is no
-// number (or for `graph` none of "True", "False" or a number) keeps the
-// row's value. An empty slot (`none_slot`) always gets colour index 0. The
-// limits are kept apart (`fix_equal_limits`).
+// fields is applied (false otherwise, the row keeping its values); a field
+// that is no number (or for `graph` none of "True", "False" or a number)
+// keeps the row's value. An empty slot (`none_slot`) always gets colour
+// index 0. Either way the limits are kept apart (`fix_equal_limits`).
 bool apply_setting(bus_channel& row, const std::string& text, bool none_slot);
 
 // The chart height of a value in the row's limits: 0 at `lower`, 1 at

@@ -25,6 +25,7 @@ namespace {
 constexpr const char* kBaseKey = "Base-Executable";
 constexpr const char* kBaseProgram = "ostrel";
 constexpr uint32_t kColourSeed = 1;
+constexpr const char* kMultiplierRefused = "Multiplier value must be numeric";
 
 bool valid_row(int16_t row) { return row >= 0 && static_cast<size_t>(row) < channel_table().size(); }
 
@@ -83,12 +84,20 @@ void ask_multiplier(int16_t row) {
   const std::string b = name.size() >= 3 ? name.substr(2, 1) : "";
   const std::string prompt = "How many units of the calculation on Zelm-" + b + " are in\r\n one unit of calculation on Zelm-" +
                              a + "?";
-  std::string answer;
-  do {
-    answer = platform::input_box(prompt, "Multiplier", library::single_text(r.multiplier));
-  } while (!answer.empty() && !library::parse_number(answer));
-  if (auto v = library::parse_number(answer); v && std::isfinite(static_cast<float>(*v)))
-    r.multiplier = static_cast<float>(*v);
+  for (;;) {
+    const std::string answer = platform::input_box(prompt, "Multiplier", library::single_text(r.multiplier));
+    if (answer.empty()) return;
+    const auto v = library::parse_number(answer);
+    if (!v) continue;
+    const float multiplier = single_of(*v);
+    if (std::isfinite(multiplier)) {
+      r.multiplier = multiplier;
+      return;
+    }
+    // A number that a single-precision multiplier cannot hold is refused
+    // as the limit boxes refuse theirs, and asked for again.
+    platform::message_box(kMultiplierRefused, platform::kOkOnly | platform::kIconCritical, "");
+  }
 }
 
 std::string base_executable() {

@@ -28,7 +28,8 @@ std::string move_char(const std::string& text, int16_t from, int16_t to);
 
 // Asks for the multiplier of efficiency row `row` (named "a/b") until the
 // answer is a number or empty; a number becomes the row's multiplier, an
-// empty answer (Cancel too) keeps it. Nothing is stored.
+// empty answer (Cancel too) keeps it. A number beyond single precision is
+// refused with a box, then asked for again. Nothing is stored.
 void ask_multiplier(int16_t row);
 
 // Hands the unit of channel row `row` over to the main front end: the link

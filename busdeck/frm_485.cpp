@@ -31,7 +31,8 @@ constexpr int kEfficiencyTitle = 6;
 constexpr double kButtonWidth = 1275, kButtonHeight = 375;
 constexpr double kTitleWidth = 2715, kTitleHeight = 255, kTitleTop = 60;
 
-// While only a modal window holds polling, the loop looks again this often.
+// While only a modal window or a build holds polling, the loop looks again
+// this often.
 constexpr int kModalRecheckMs = 20;
 
 // A modal window of the program (a dialog, a box) holds polling.
@@ -165,7 +166,7 @@ std::string frm_485::choose_id(bool deleting) {
 
 void frm_485::resizeEvent(QResizeEvent* event) {
   library::Form::resizeEvent(event);
-  if (is_loaded()) arrange_controls();
+  if (is_loaded() && !building_) arrange_controls();
 }
 
 // ------------------------------------------------------------------- menu
@@ -262,14 +263,16 @@ void frm_485::tmr_data_timer() {
 void frm_485::next_cycle() {
   if (!loop_running_ || lv_graphing_data_flag) return;  // the running cycle re-arms at its end
   if (!polling) return;                                  // the resume re-arms
-  if (modal_window_open()) {
+  if (building_ || modal_window_open()) {
     tmr_cycle_->start(kModalRecheckMs);
     return;
   }
   lv_graphing_data_flag = true;
   poll_bus_cycle();
   lv_graphing_data_flag = false;
-  if (polling) tmr_cycle_->start(0);
+  // Cycles follow each other at once; an empty roster's send nothing and
+  // would only spin, so they come one unit's interval apart.
+  if (polling) tmr_cycle_->start(unit_roster().empty() ? kMsPerUnit : 0);
 }
 
 }  // namespace busdeck

@@ -9,7 +9,8 @@
 // which runs one cycle at a time from the event loop, so the window's
 // handlers run between two cycles. A cycle never starts inside another (a
 // box shown in a cycle lets timers fire), nor while polling is paused
-// (`able_timer`, whose pauses nest), nor while a modal window is open.
+// (`able_timer`, whose pauses nest), nor while a modal window is open or the
+// channel table is being built.
 
 #include <QLabel>
 #include <QPoint>
@@ -134,6 +135,9 @@ class frm_485 : public library::Form, public roster_source {
   QAction* mn_exit = nullptr;
   QAction* mn_data = nullptr;
 
+  // The poll timer's interval per unit of the roster, in milliseconds.
+  static constexpr int kMsPerUnit = 20;
+
   // How many times the poll loop was started (tests: loops never pile up).
   int loops_started() const { return loops_started_; }
 
@@ -152,6 +156,8 @@ class frm_485 : public library::Form, public roster_source {
 
   // Saving.
   std::string column_line() const;
+  void open_data_file();
+  void start_next_file_on_new_columns();
   bool row_due(double t);
 
   // Keys and mouse of the function buttons and the labels.
@@ -184,6 +190,11 @@ class frm_485 : public library::Form, public roster_source {
   void refresh_efficiency(data_row& row);
 
   bool delete_id_ = false;
+  // A build of the channel table is under way (a box of the link can be up
+  // in its middle): its displays are not all loaded yet, so neither a layout
+  // nor a cycle runs over them. The build lays the window out at its end,
+  // which takes in any resize meanwhile.
+  bool building_ = false;
   int pause_count_ = 0;
   bool loop_running_ = false;
   int loops_started_ = 0;
@@ -197,6 +208,8 @@ class frm_485 : public library::Form, public roster_source {
   std::vector<int32_t> lamp_colours_;
 
   double next_row_ms_ = 0;       // real-time rows: the next row's time
+  std::string file_roster_;      // the open file's roster and column line
+  std::string file_columns_;
   size_t cal_signal_ = 0;        // button whose signal is applied
   bool cal_busy_ = false;        // a press or release is sending
   bool release_pending_ = false; // a release waits for the press or cycle

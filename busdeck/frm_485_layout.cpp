@@ -75,7 +75,7 @@ void frm_485::arrange_controls() {
 
   // The tick marks go on the window's kept drawing, so repaints keep them.
   canvas().clear();
-  if (!getenv("NOTICK")) for (const twips_line& t : out.ticks) canvas().line(t.x1, t.y1, t.x2, t.y2, Qt::black, 1);
+  for (const twips_line& t : out.ticks) canvas().line(t.x1, t.y1, t.x2, t.y2, Qt::black, 1);
 
   library::set_left(lb_hz, out.rate_left);
   library::set_top(lb_hz, out.rate_top);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "busdeck/frm_485.h"
+#include "busdeck/unit_roster.h"
 #include "library/data_dir.h"
 #include "library/files.h"
 #include "library/number_text.h"
@@ -74,11 +75,22 @@ bool frm_485::start_saving(bool choose_name) {
   } else {
     data_file_name = next_data_file_name();
   }
+  open_data_file();
+  return true;
+}
+
+// Opens `data_file_name` as a new file of the saving that `event_saving` and
+// `save_interval_ms` describe: its header, the Save button's caption and
+// tooltip, and the start of its rows. The roster and column line it was
+// opened with are kept for `start_next_file_on_new_columns`.
+void frm_485::open_data_file() {
   data_file_number = library::open_file(data_file_name, library::file_mode_output);
   rows_written = 0;
+  file_roster_ = unit_roster();
+  file_columns_ = column_line();
   library::print_line(data_file_number, event_saving ? "# Event Saved Data     #" : "# Real-Time Saved Data #", true);
   library::print_line(data_file_number, "# " + library::date_time_text(QDateTime::currentDateTime(), " "), true);
-  library::print_line(data_file_number, column_line(), true);
+  library::print_line(data_file_number, file_columns_, true);
 
   QWidget* button = btn_function[kSaveButton];
   if (event_saving) {
@@ -96,7 +108,17 @@ bool frm_485::start_saving(bool choose_name) {
   save_start_ms = library::clock_ms();
   next_row_ms_ = save_start_ms;
   saving = true;
-  return true;
+}
+
+// The column line is written once, when a file starts: a rebuild that
+// changed the roster (its order too) or the columns while a file is open
+// ends that file and starts the next one of the same kind, so that every
+// row stands under its own columns.
+void frm_485::start_next_file_on_new_columns() {
+  if (data_file_number <= 0 || (unit_roster() == file_roster_ && column_line() == file_columns_)) return;
+  stop_saving();
+  data_file_name = next_data_file_name();
+  open_data_file();
 }
 
 void frm_485::stop_saving() {

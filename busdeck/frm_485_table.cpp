@@ -14,7 +14,6 @@ namespace {
 constexpr int kIoBoxes = 16;
 constexpr int kLamps = 3;
 constexpr int kChannels = 3;
-constexpr int kMsPerUnit = 20;
 
 // Design sizes (twips), width x height.
 constexpr double kNameWidth = 315, kNameHeight = 255;
@@ -82,6 +81,7 @@ void frm_485::hide_unused_displays(size_t units) {
 }
 
 void frm_485::build_channel_table() {
+  building_ = true;
   const std::string roster = unit_roster();
   const size_t n = roster.size();
   unit_count = static_cast<int16_t>(n);
@@ -105,9 +105,11 @@ void frm_485::build_channel_table() {
 
   lb_title[6]->setVisible(m >= 1);
   ln_div[6]->setVisible(m >= 1);
+  building_ = false;
   arrange_controls();
   tmr_data->setInterval(static_cast<int16_t>(kMsPerUnit * n));
   store_unit_roster();
+  start_next_file_on_new_columns();
 }
 
 void frm_485::build_channel_row(size_t r, const std::string& id, int c) {

@@ -1,10 +1,12 @@
 #include "tests/busdeck/bus_fixture.h"
 
 #include <QElapsedTimer>
+#include <QListWidget>
 #include <cmath>
 #include <cstdlib>
 
 #include "busdeck/channel_table.h"
+#include "busdeck/frm_id.h"
 #include "busdeck/unit_roster.h"
 #include "library/data_dir.h"
 #include "library/numbers_dates.h"
@@ -89,6 +91,14 @@ void BusFixture::use_fake_clock() {
 void BusFixture::cycle_at(busdeck::frm_485& window, uint32_t t) {
   set_clock(t);
   window.poll_bus_cycle();
+}
+
+void BusFixture::pick_when_shown(const std::string& id) {
+  when_shown<busdeck::frm_id>([id](busdeck::frm_id* chooser) {
+    auto items = chooser->ls_id->findItems(QString::fromStdString(id), Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1) << id;
+    chooser->ls_id_click(chooser->ls_id->row(items[0]));
+  });
 }
 
 std::vector<std::string> BusFixture::received() const {

@@ -37,6 +37,8 @@ class BusFixture : public TempEnv {
   static bool run_until(const std::function<bool()>& done, int ms = 5000);
   // The command lines the host sent since the trace was last cleared.
   std::vector<std::string> received() const;
+  // Picks the entry `id` in the unit ID chooser once it is shown.
+  static void pick_when_shown(const std::string& id);
 
   // The millisecond clock stands still until a test moves it; it starts at
   // 1000 after a whole second of the program's clock.

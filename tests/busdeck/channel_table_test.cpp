@@ -60,6 +60,18 @@ TEST(ChannelSetting, StoredTextsAreReadFieldByField) {
   }
 }
 
+TEST(ChannelSetting, LimitsThatStayEqualAreKeptApart) {
+  // A new row (limits 0 and 0) whose stored text leaves them as they are:
+  // fields that are no numbers, or a text that is not applied at all.
+  for (const char* text : {"3,x,y,True,1", "3,,,True,1", "1,2", "3,-10,10,True,1,7"}) {
+    SCOPED_TRACE(text);
+    bus_channel row;
+    apply_setting(row, text, false);
+    EXPECT_EQ(row.lower, 0);
+    EXPECT_EQ(row.upper, 1);
+  }
+}
+
 TEST(ChannelSetting, TextAndKeyOfARow) {
   bus_channel row;
   row.unit_id = "A";

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QEventLoop>
+#include <QTimer>
+#include <ctime>
 #include <QListWidget>
 
 #include "busdeck/channel_table.h"
@@ -10,6 +13,7 @@
 #include "busdeck/unit_roster.h"
 #include "library/colour.h"
 #include "library/files.h"
+#include "library/layout_kit.h"
 #include "link/connection.h"
 #include "link/modelzelm.h"
 #include "link/szelm.h"
@@ -29,16 +33,21 @@ using zelm_test::when_shown;
 
 constexpr const char* kTimeOut = "Time-Out Error";
 
-// Picks the entry `id` in the chooser once it is shown.
-void pick_when_shown(const std::string& id) {
-  when_shown<frm_id>([id](frm_id* chooser) {
-    auto items = chooser->ls_id->findItems(QString::fromStdString(id), Qt::MatchExactly);
-    ASSERT_EQ(items.size(), 1) << id;
-    chooser->ls_id_click(chooser->ls_id->row(items[0]));
-  });
+std::string text_of(const QLabel* label) { return label->text().toStdString(); }
+
+// Processor time of the calling thread (the window's), in seconds.
+double thread_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-std::string text_of(const QLabel* label) { return label->text().toStdString(); }
+// Serves the event loop for `ms`, sleeping while nothing is due.
+void serve_events_for(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
 
 class Deck : public zelm_test::BusFixture {
  protected:
@@ -153,6 +162,40 @@ TEST_F(Deck, AddAndDeleteUnits) {
   EXPECT_TRUE(polled('D'));
 }
 
+TEST_F(Deck, AResizeDuringABuildIsLaidOutWhenTheBuildEnds) {
+  // B answers the chooser's test but not the build's first query: the
+  // link's failure box comes up in the middle of the build, and the window
+  // is resized while it is up.
+  start_line("AB");
+  store("ID String", "A");
+  auto w = open_window();
+  w->setWindowState(Qt::WindowNoState);
+  line.add_fault(silent('B', "UN1", 3));
+  ScriptedBoxes guard;
+  int boxes = 0;
+  platform::set_box_responder([&](const platform::BoxRequest& r) {
+    EXPECT_NE(r.text.find(kTimeOut), std::string::npos) << r.text;
+    ++boxes;
+    const QRect chart = w->pic->geometry();
+    const QSize smaller = w->size() - QSize(120, 40);
+    w->resize(smaller);
+    EXPECT_TRUE(run_until([&] { return w->size() == smaller; }));
+    EXPECT_EQ(w->pic->geometry(), chart);  // nothing is laid out over the rows being built
+    return platform::BoxAnswer{platform::kIgnore, {}};
+  });
+  pick_when_shown("B");
+  w->mn_add_id_click();
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(unit_roster(), "AB");
+  // The layout at the build's end fits the new size: the chart ends one
+  // margin inside the window, one row below B's name.
+  const int margin = library::twips_to_pixels(library::layout_margin());
+  EXPECT_NEAR(w->pic->geometry().right() + 1, w->width() - margin, 2);
+  EXPECT_GT(w->pic->y(), w->lb_name[1]->geometry().bottom());
+  EXPECT_EQ(w->lb_name[1]->text().toStdString(), "B");
+  EXPECT_TRUE(polled('B'));
+}
+
 TEST_F(Deck, AUnitRejoinsWhenItsFaultsAreCleared) {
   start_line("AB");
   line.add_fault(silent('B', "VR"));
@@ -186,6 +229,16 @@ TEST_F(Deck, DeletingTheOnlyUnitWhilePollingLeavesEmptyCycles) {
   EXPECT_TRUE(run_until([&] { return w->sweep_x > x; }));  // the loop goes on
   EXPECT_TRUE(received().empty());
   EXPECT_EQ(w->loops_started(), 1);
+
+  // Its cycles come no faster than one unit's timer interval: over a second
+  // the window's thread uses a few cycles' worth of processor time.
+  const double before = thread_cpu_seconds();
+  serve_events_for(1000);
+  EXPECT_LT(thread_cpu_seconds() - before, 0.2);
+  const double rate = std::stod(text_of(w->lb_hz));
+  EXPECT_GT(rate, 0);  // still cycling
+  EXPECT_LE(rate, 1.2 * 1000 / frm_485::kMsPerUnit) << text_of(w->lb_hz);
+  EXPECT_TRUE(received().empty());
 }
 
 TEST_F(Deck, PointsAndEfficiencyToggles) {
@@ -283,12 +336,16 @@ TEST_F(Deck, StoredSettingsAreReadAtTheBuild) {
   EXPECT_EQ(library::back_colour(w->lb_data[0]), QColor(0, 128, 128));
   EXPECT_EQ(t[1].upper, 6);
   EXPECT_EQ(t[2].colour_index, 0);
+  EXPECT_EQ(t[2].upper, 1);  // the ignored text leaves a new row's limits apart
   EXPECT_EQ(library::back_colour(w->lb_data[2]), library::button_face_colour());
   EXPECT_EQ(t[3].colour_index, 0);
   EXPECT_EQ(stored("B-CHANNEL-2"), "0,0,0,True,0");  // first-start defaults are stored
   EXPECT_EQ(t[4].upper, 1);
-  // The bad efficiency text: the row keeps its values and its text replaces the bad one.
-  EXPECT_EQ(stored("EFF-CHANNEL-B/A"), "0,0,0,True,1");
+  // The bad efficiency text: the row keeps its values, with its limits
+  // apart, and its text replaces the bad one.
+  EXPECT_EQ(t[6].lower, 0);
+  EXPECT_EQ(t[6].upper, 1);
+  EXPECT_EQ(stored("EFF-CHANNEL-B/A"), "0,0,1,True,1");
   EXPECT_TRUE(polled('B'));
 }
 

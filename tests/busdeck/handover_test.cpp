@@ -109,7 +109,8 @@ TEST(AskMultiplier, InsistsOnANumberOrNothing) {
     std::vector<std::string> answers;
     float multiplier;
   };
-  for (const Case& c : {Case{{"abc", "2.5"}, 2.5f}, Case{{""}, 2.5f}, Case{{"1e3x", "", }, 2.5f}, Case{{" 4 "}, 4}}) {
+  for (const Case& c : {Case{{"abc", "2.5"}, 2.5f}, Case{{""}, 2.5f}, Case{{"1e3x", "", }, 2.5f},
+                        Case{{"3.4e38"}, 3.4e38f}, Case{{" 4 "}, 4}}) {
     ScriptedBoxes boxes;
     for (const auto& a : c.answers) boxes.type(prompt, a);
     busdeck::ask_multiplier(6);
@@ -117,10 +118,23 @@ TEST(AskMultiplier, InsistsOnANumberOrNothing) {
     EXPECT_EQ(table[6].multiplier, c.multiplier);
     EXPECT_EQ(boxes.shown()[0].title, "Multiplier");
   }
-  ScriptedBoxes boxes;
-  boxes.type(prompt, "");
-  busdeck::ask_multiplier(6);
-  EXPECT_EQ(boxes.shown()[0].default_answer, "4");
+  {
+    ScriptedBoxes boxes;
+    boxes.type(prompt, "");
+    busdeck::ask_multiplier(6);
+    EXPECT_EQ(boxes.shown()[0].default_answer, "4");
+  }
+  // Beyond single precision: refused with a box, and asked for again.
+  for (const char* big : {"1e39", "-3.5e38"}) {
+    SCOPED_TRACE(big);
+    ScriptedBoxes boxes;
+    boxes.type(prompt, big).answer("Multiplier value must be numeric", platform::kOk).type(prompt, "3");
+    busdeck::ask_multiplier(6);
+    EXPECT_EQ(boxes.pending(), 0u);
+    ASSERT_EQ(boxes.shown().size(), 3u);
+    EXPECT_EQ(boxes.shown()[1].style, platform::kOkOnly | platform::kIconCritical);
+    EXPECT_EQ(table[6].multiplier, 3);
+  }
   table.clear();
 }
 

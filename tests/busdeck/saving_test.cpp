@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "busdeck/channel_table.h"
 #include "busdeck/frm_485.h"
@@ -170,6 +171,87 @@ TEST_F(Saving, HeaderAndRowTimes) {
   lines = lines_of(read_file(w->data_file_name));
   EXPECT_EQ(fields(lines[2]), 1 + 6 + 1u) << lines[2];
   EXPECT_EQ(lines[2].substr(lines[2].size() - 11), ",\" EFF-B/A\"");
+  w->able_timer(true);
+}
+
+// Each file's rows are as long as its own column line.
+void expect_rows_under_their_columns(const std::string& file) {
+  SCOPED_TRACE(file);
+  auto lines = lines_of(read_file(file));
+  ASSERT_GE(lines.size(), 4u);
+  for (size_t i = 3; i < lines.size(); ++i) EXPECT_EQ(fields(lines[i]), fields(lines[2])) << lines[i];
+}
+
+TEST_F(Saving, ARosterChangeEndsTheFileAndStartsTheNext) {
+  start_line("ABC");
+  auto w = paused_window("AB");
+  w->function_click(kSave);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    const char* roster;
+    size_t columns;  // of the file saved after the step
+    bool next_file;
+  };
+  const Step steps[] = {
+      {"Delete ID B", [&] { pick_when_shown("B"); w->mn_delete_id_click(); }, "A", 1 + 3, true},
+      {"Add ID C", [&] { pick_when_shown("C"); w->mn_add_id_click(); }, "AC", 1 + 6 + 1, true},
+      {"C dropped onto A", [&] { w->name_drop(1, 0); }, "CA", 1 + 6 + 1, true},
+      {"the same roster built again", [&] { w->build_channel_table(); }, "CA", 1 + 6 + 1, false},
+      {"efficiencies hidden", [&] { w->mn_efficiency_click(); }, "CA", 1 + 6, true},
+  };
+  uint32_t t = 1100;
+  cycle_at(*w, t);
+  std::vector<std::string> files{w->data_file_name};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const std::string before = w->data_file_name;
+    step.act();
+    EXPECT_EQ(busdeck::unit_roster(), step.roster);
+    EXPECT_EQ(w->data_file_name != before, step.next_file);
+    if (step.next_file) files.push_back(w->data_file_name);
+    cycle_at(*w, t += 100);
+    cycle_at(*w, t += 100);
+    auto lines = lines_of(read_file(w->data_file_name));
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "# Real-Time Saved Data #");
+    EXPECT_EQ(fields(lines[2]), step.columns) << lines[2];
+    if (step.next_file) {
+      EXPECT_EQ(lines[3].substr(0, 5), ".100,");  // a new file's times start again
+    }
+  }
+  EXPECT_EQ(caption(w->btn_function[kSave]), "Saving Data");
+  EXPECT_EQ(w->btn_function[kSave]->toolTip().toStdString(), "Save data to file " + w->data_file_name + " at 0 Sec/Sample");
+  ASSERT_EQ(files.size(), 5u);
+  for (const std::string& file : files) expect_rows_under_their_columns(file);
+  EXPECT_EQ(fields(lines_of(read_file(files[0]))[3]), 1 + 6 + 1u);
+  w->able_timer(true);
+}
+
+TEST_F(Saving, AnEventFileIsFollowedByAnEventFile) {
+  store_shared("Event Save", "1");
+  start_line("AB");
+  auto w = paused_window("AB");
+  w->function_click(kSave);
+  cycle_at(*w, 1100);
+  const std::string first = w->data_file_name;
+  store_shared("Event Save", "0");  // the saving under way keeps its kind
+  pick_when_shown("B");
+  w->mn_delete_id_click();
+  ASSERT_NE(w->data_file_name, first);
+  EXPECT_EQ(caption(w->btn_function[kSave]), "E&vent Sv");
+  EXPECT_EQ(w->btn_function[kSave]->toolTip().toStdString(), "Event save data to file " + w->data_file_name);
+  cycle_at(*w, 1200);  // the new file's first row
+  cycle_at(*w, 1300);
+  w->function_click(kSave);
+  cycle_at(*w, 1400);
+  auto lines = lines_of(read_file(w->data_file_name));
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "# Event Saved Data     #");
+  EXPECT_EQ(fields(lines[2]), 1 + 3u);
+  expect_rows_under_their_columns(w->data_file_name);
+  expect_rows_under_their_columns(first);
+  EXPECT_EQ(lines_of(read_file(first)).size(), 4u);
   w->able_timer(true);
 }
 
