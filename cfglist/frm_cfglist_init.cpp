@@ -13,7 +13,7 @@
 #include "library/layout_kit.h"
 #include "library/program_info.h"
 #include "library/settings.h"
-#include "platform/printing.h"
+#include "platform/boxes.h"
 
 namespace cfglist {
 
@@ -283,7 +283,7 @@ bool frm_cfglist_init::show_io_sheet() {
 bool frm_cfglist_init::print_configuration() {
   const int bar = library::client_top(this);
   const bool sheet_printed =
-      platform::print_widget(*this, print_job_name(), QRect(0, bar, QWidget::width(), QWidget::height() - bar));
+      print_sheet(*this, print_job_name(), QRect(0, bar, QWidget::width(), QWidget::height() - bar), print_mode_);
   if (no_logic_io()) return sheet_printed;
   set_printing_io_sheet(true);
   const bool io_printed = show_io_sheet();
@@ -298,12 +298,18 @@ void frm_cfglist_init::tmr_timer_Timer() {
     load_config_file(line);
     return;
   }
+  // "-p " alone asks for the file, of somebody at the screen. Printing a
+  // named file needs nobody: every box of the run goes to standard error
+  // (a value that is not hex ends the program after its box).
   print_mode_ = true;
-  load_config_file(line.substr(std::string(kPrintSwitch).size()));
+  const std::string path = line.substr(std::string(kPrintSwitch).size());
+  if (!path.empty()) platform::set_attendance(platform::Attendance::unattended);
+  load_config_file(path);
   QCoreApplication::processEvents();
   const bool printed = print_configuration();
   QCoreApplication::processEvents();
   unload();
+  platform::set_attendance(platform::Attendance::by_platform);
   end_lister(printed && !read_failed_ ? 0 : 1);
 }
 

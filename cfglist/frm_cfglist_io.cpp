@@ -5,7 +5,6 @@
 #include "cfglist/global_variables.h"
 #include "cfglist/sheet_labels.h"
 #include "library/layout_kit.h"
-#include "platform/printing.h"
 
 namespace cfglist {
 
@@ -168,7 +167,8 @@ void frm_cfglist_io::decode_io_lines() {
 void frm_cfglist_io::tmr_io_Timer() {
   tmr_io->stop();
   if (!printing_io_sheet()) return;
-  printed_ = platform::print_widget(*this, print_job_name("-io"));
+  const frm_cfglist_init* main = frm_cfglist_init::current();
+  printed_ = print_sheet(*this, print_job_name("-io"), QRect(), main && main->print_mode());
   unload();
 }
 

@@ -4,10 +4,10 @@
 #include <QFontMetricsF>
 #include <QPalette>
 #include <algorithm>
-#include <iostream>
 
 #include "library/layout_kit.h"
 #include "platform/boxes.h"
+#include "platform/printing.h"
 
 namespace cfglist {
 
@@ -64,11 +64,14 @@ void report_to_user(const std::string& message, bool unattended) {
     platform::message_box(message, platform::kOkOnly | platform::kIconExclamation, kListerCaption);
     return;
   }
-  // One line end a line, as a terminal shows it.
-  std::string plain;
-  for (size_t i = 0; i < message.size(); ++i)
-    if (!(message[i] == '\r' && i + 1 < message.size() && message[i + 1] == '\n')) plain += message[i];
-  std::cerr << plain << std::endl;
+  platform::print_error(message);
+}
+
+bool print_sheet(QWidget& sheet, const std::string& job_name, const QRect& area, bool unattended) {
+  std::string error;
+  const bool printed = platform::print_widget(sheet, job_name, area, &error);
+  if (!error.empty()) report_to_user(error, unattended);
+  return printed;
 }
 
 }  // namespace cfglist

@@ -4,6 +4,7 @@
 // label background.
 
 #include <QLabel>
+#include <QRect>
 #include <string>
 
 namespace cfglist {
@@ -24,5 +25,8 @@ void set_fitted_text(QLabel* label, const QString& text);
 // A note to the user: a box (OK), or a line on standard error while the
 // lister prints unattended, so that printing needs no user action.
 void report_to_user(const std::string& message, bool unattended);
+// Prints a sheet (the part `area` of it, the whole when empty); a failure
+// other than a cancelled print dialog is reported as report_to_user does.
+bool print_sheet(QWidget& sheet, const std::string& job_name, const QRect& area, bool unattended);
 
 }  // namespace cfglist

@@ -141,6 +141,12 @@ int show_message_box(const std::string& prompt, std::string& buttons, int32_t st
     int answer = r({normalise_prompt(prompt), buttons, style, title, font_name, wait, min_size, max_size});
     return non_modal ? -1 : answer;
   }
+  // Nobody at the screen to press the one button of a box that waits for
+  // it: the text goes to standard error and the box counts as answered.
+  if (!non_modal && wait == 0 && buttons.find('|') == std::string::npos && platform::unattended()) {
+    platform::print_error(normalise_prompt(prompt));
+    return 0;
+  }
   frm_gib& w = window();
   w.gmb_init(prompt, buttons, style, title, font_name, wait, min_size, max_size);
   box_shown = true;

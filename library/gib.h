@@ -59,7 +59,9 @@ enum message_box_style : int32_t {
 
 // Shows the box and returns the 0-based index of the chosen button; 0 when a
 // timed box (wait > 0) runs out; -1 at once from a non-modal box, which the
-// caller closes with close_message_box. The button list and the font name
+// caller closes with close_message_box. With nobody at the screen
+// (platform::unattended) a box with one button writes its text to standard
+// error and returns 0 at once. The button list and the font name
 // are written back: an empty font name becomes "Courier New", a non-zero
 // wait empties the list. Font sizes of 0 or less mean 6 and 36 points.
 int show_message_box(const std::string& prompt, std::string& buttons, int32_t style, const std::string& title,

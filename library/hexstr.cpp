@@ -37,8 +37,9 @@ std::optional<uint32_t> parse_hex(const std::string& text, size_t max_digits) {
   return v;
 }
 
+// The message goes to standard error too, as the program ends after it.
 [[noreturn]] void fatal(const std::string& message) {
-  platform::message_box(message, platform::kOkOnly, "");
+  platform::report_failure(message, 0);
   platform::end_program(1);
 }
 

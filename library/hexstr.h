@@ -3,8 +3,8 @@
 // cuts a hex record into typed fields by a format string.
 //
 // Malformed hex text is fatal: the conversion shows a message naming the text
-// and ends the program through platform::end_program, which closes open data
-// files first.
+// (on standard error too) and ends the program through platform::end_program,
+// which closes open data files first.
 //
 // Record format: items of one letter and an optional decimal count, blanks
 // between items ignored:

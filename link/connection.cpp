@@ -96,6 +96,12 @@ void show_setup_dialog() {
     g_setup_dialog();
     return;
   }
+  // Nobody at the screen can choose another port: the program ends instead.
+  if (platform::unattended()) {
+    platform::print_error("No Model Zelm series instrument reached on " + com_text() + " (" + baud_text() +
+                          " baud, unit ID \"" + unit_id() + "\"), and nobody is at the screen to choose another port");
+    platform::end_program(1);
+  }
   frm_commzelm dialog;
   dialog.show_modal();
 }

@@ -83,19 +83,27 @@ void frm_memgrab::run_dump() {
     connect_instrument();
     if (byte_swap_step_) library::set_hex_byte_swap(version_reply().find('+') != std::string::npos);
   }
+  bool whole = true;
   for (size_t i = 0; i < instrument_memory_map.size(); ++i) {
+    const MemoryArea& area = instrument_memory_map[i];
     setWindowTitle(kDumps[i].caption);
-    dump_memory_range(kDumps[i].file, instrument_memory_map[i].first, instrument_memory_map[i].last);
+    const int lines = dump_memory_range(kDumps[i].file, area.first, area.last);
+    const int expected = (area.last - area.first + 1) / kBytesPerLine;
+    if (lines == expected) continue;
+    whole = false;
+    platform::print_error("The " + std::string(area.name) + " area was not dumped whole: \"" + kDumps[i].file +
+                          "\" holds " + std::to_string(lines) + " of its " + std::to_string(expected) + " lines");
   }
   if (connected_here) disconnect_instrument();
   unload();
-  if (connected_here) platform::end_program(0);
+  if (connected_here) platform::end_program(whole ? 0 : 1);
 }
 
-void frm_memgrab::dump_memory_range(const std::string& file_name, int32_t first, int32_t last) {
+int frm_memgrab::dump_memory_range(const std::string& file_name, int32_t first, int32_t last) {
   // A file the user gave up opening is skipped: nothing is read for it.
   int file = library::open_file(file_name, library::file_mode_output, true);
-  if (file == 0) return;
+  if (file == 0) return 0;
+  int lines = 0;
   pb_dump->setRange(0, kProgressMaximum);
   pb_dump->setValue(0);
   const float step = static_cast<float>(kProgressMaximum) / static_cast<float>(last - first);
@@ -106,14 +114,15 @@ void frm_memgrab::dump_memory_range(const std::string& file_name, int32_t first,
     std::string reply = query("mm" + address, mm_time_out_);
     if (reply.size() == kReplyLength) {
       library::print_line(file, memory_dump_line(address, reply), true);
+      ++lines;
       platform::do_events();  // where a press of Cancel takes effect
     } else {
-      platform::message_box("Error in dump -- len(reply) = " + std::to_string(reply.size()), platform::kIconExclamation,
-                            "");
+      platform::report_failure("Error in dump -- len(reply) = " + std::to_string(reply.size()));
       current_address_ = last + 1;
     }
   }
   library::close_file(file);
+  return lines;
 }
 
 }  // namespace zlink

@@ -3,7 +3,9 @@
 // bytes per "mm" query, into the text files "memzelm.ram", "memzelm.eeprom"
 // and "memzelm.flash" in the current folder, showing the address being read
 // and the progress. It starts by itself once shown and closes when done;
-// opened without a connection, it connects first and ends the program after.
+// opened without a connection, it connects first and ends the program after,
+// with status 1 when an area could not be dumped whole (each such area is
+// named on standard error).
 // Each file is written under a temporary name and renamed when complete, so
 // a link planted under a dump file's name is replaced, never followed.
 
@@ -35,8 +37,9 @@ class frm_memgrab : public library::Form {
   QProgressBar* pb_dump;
   QTimer* tmr_start;
 
-  // Dumps one area into one file (skipped when the file cannot be opened).
-  void dump_memory_range(const std::string& file, int32_t first, int32_t last);
+  // Dumps one area into one file (skipped when the file cannot be opened);
+  // the number of lines written.
+  int dump_memory_range(const std::string& file, int32_t first, int32_t last);
 
  protected:
   void form_load() override;

@@ -144,11 +144,15 @@ std::string reopen_link_port() {
   return "";
 }
 
-// Four beeps and the Abort/Retry/Ignore box; Abort ends the program.
+// Four beeps and the Abort/Retry/Ignore box; Abort ends the program, its
+// failure text on standard error first (an unattended box has put it there).
 int ask_after_failures() {
   for (int i = 0; i < kBeeps; ++i) platform::beep();
   int answer = platform::message_box(g_error, platform::kAbortRetryIgnore | platform::kDefaultButton2, kErrorTitle);
-  if (answer == platform::kAbort) platform::end_program(1);
+  if (answer == platform::kAbort) {
+    if (!platform::unattended()) platform::print_error(std::string(kErrorTitle) + ": " + g_error);
+    platform::end_program(1);
+  }
   return answer;
 }
 

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <iostream>
 #include <utility>
 
 namespace platform {
@@ -17,6 +18,7 @@ std::function<void()>& beep_hook() {
   static std::function<void()> h;
   return h;
 }
+Attendance g_attendance = Attendance::by_platform;
 
 QMessageBox::StandardButtons buttons_of(int set) {
   switch (set) {
@@ -54,8 +56,46 @@ QMessageBox::Icon icon_of(int style) {
 
 int box_buttons(int style) { return style & 0x0F; }
 
+void set_attendance(Attendance attendance) { g_attendance = attendance; }
+
+bool unattended() {
+  if (g_attendance != Attendance::by_platform) return g_attendance == Attendance::unattended;
+  if (responder()) return false;  // the responder answers for the user
+  const QString name = QGuiApplication::platformName();
+  return name == QLatin1String("offscreen") || name == QLatin1String("minimal");
+}
+
+int give_up_result(int style) {
+  switch (box_buttons(style)) {
+    case kOkCancel:
+    case kYesNoCancel:
+    case kRetryCancel: return kCancel;
+    case kAbortRetryIgnore: return kAbort;
+    case kYesNo: return kNo;
+    default: return kOk;
+  }
+}
+
+void print_error(const std::string& text) {
+  std::string lines;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    lines += text[i] == '\r' ? '\n' : text[i];
+  }
+  std::cerr << lines << std::endl;
+}
+
+void report_failure(const std::string& text, int icon, const std::string& title) {
+  print_error(text);
+  if (!unattended()) message_box(text, kOkOnly | icon, title);
+}
+
 int message_box(const std::string& text, int style, const std::string& title) {
   if (auto& r = responder()) return r(BoxRequest{BoxRequest::kMessage, text, title, style, {}}).result;
+  if (unattended()) {
+    print_error(title.empty() ? text : title + ": " + text);
+    return give_up_result(style);
+  }
   QMessageBox box(icon_of(style), QString::fromLatin1(title), QString::fromLatin1(text),
                   buttons_of(box_buttons(style)));
   // The text can carry what the instrument sent; it is never read as markup.
@@ -75,6 +115,7 @@ int message_box(const std::string& text, int style, const std::string& title) {
 
 std::string input_box(const std::string& prompt, const std::string& title, const std::string& default_answer) {
   if (auto& r = responder()) return r(BoxRequest{BoxRequest::kInput, prompt, title, 0, default_answer}).text;
+  if (unattended()) return {};
   bool ok = false;
   QString s = QInputDialog::getText(nullptr, QString::fromLatin1(title), QString::fromLatin1(prompt),
                                     QLineEdit::Normal, QString::fromLatin1(default_answer), &ok);

@@ -56,4 +56,23 @@ void set_beep_hook(std::function<void()> hook);
 // The button set bits of a style, and the buttons that set offers in order.
 int box_buttons(int style);
 
+// Nobody at the screen: no box waits. A message box writes its text to
+// standard error and gives up at once (OK, Cancel, Abort or No: the answer
+// that ends or skips the step), an input box and a file dialog answer
+// Cancel, and printing shows no print dialog. By default that holds while
+// the program runs without a display (Qt's "offscreen" or "minimal"
+// platform) and no responder (tests) answers for the user; a program or a
+// test can set it either way. A responder and a dialog hook always answer
+// first.
+enum class Attendance { by_platform, attended, unattended };
+void set_attendance(Attendance attendance);
+bool unattended();
+// The answer an unattended box gives for its style.
+int give_up_result(int style);
+// A failure text on standard error: each CR LF, lone CR or LF one line end.
+void print_error(const std::string& text);
+// A failure the user is told of: its text on standard error, and an OK box
+// with the icon for somebody at the screen.
+void report_failure(const std::string& text, int icon = kIconExclamation, const std::string& title = "");
+
 }  // namespace platform

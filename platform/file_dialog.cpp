@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/boxes.h"
+
 namespace platform {
 
 namespace {
@@ -56,6 +58,7 @@ std::string dialog_start_path(const FileDialogRequest& r) {
 
 std::string file_dialog(const FileDialogRequest& r) {
   if (auto& h = hook()) return h(r);
+  if (unattended()) return {};
   QString filter = QString::fromLatin1(qt_filter(r.filter));
   QStringList filters = filter.split(QStringLiteral(";;"));
   QString selected = (r.filter_index >= 1 && r.filter_index <= filters.size()) ? filters[r.filter_index - 1] : QString();

@@ -230,17 +230,14 @@ Document parse(const std::string& text) {
       doc.head.push_back(raw);
     }
   }
-  // A header with nothing under it is not written again.
-  std::erase_if(doc.sections,
-                [](const Section& s) { return !s.unreadable_header && s.entries.empty() && s.kept.empty(); });
   return doc;
 }
 
 std::string render(const Document& doc) {
   std::string out = std::string(kHeading) + "\n";
   for (const auto& line : doc.head) out += line + "\n";
+  // Every section is written, an empty one too: only a deletion removes one.
   for (const auto& s : doc.sections) {
-    if (!s.unreadable_header && s.entries.empty() && s.kept.empty()) continue;
     out += s.unreadable_header ? *s.unreadable_header + "\n" : "[" + escape(s.name, "]") + "]\n";
     size_t k = 0;
     for (size_t i = 0; i <= s.entries.size(); ++i) {

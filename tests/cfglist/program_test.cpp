@@ -19,7 +19,7 @@ class ListerProgram : public cfglist_test::Download {
  protected:
   // Runs the lister with `args` in this test's home and a settings folder of
   // its own, its PDFs going to `pdf_dir`.
-  Outcome run_lister(const QStringList& args, const std::string& pdf_dir) {
+  Outcome run_lister(const QStringList& args, const std::string& pdf_dir, int time_limit_ms = 20000) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -31,7 +31,7 @@ class ListerProgram : public cfglist_test::Download {
     p.setProcessEnvironment(env);
     p.start(ZELM_CFGLIST_PROGRAM, args);
     Outcome r;
-    r.ended = p.waitForFinished(20000);
+    r.ended = p.waitForFinished(time_limit_ms);
     if (!r.ended) {
       p.kill();
       p.waitForFinished(2000);
@@ -83,6 +83,41 @@ TEST_F(ListerProgram, PrintsOneSheetOrTwoAndEnds) {
   // The lister writes no setting of its own when it is given its file.
   EXPECT_FALSE(std::filesystem::exists(path("lister-config/qel")));
   EXPECT_TRUE(received().empty());
+}
+
+// With "-p" nobody is at the screen: a value that is not hex where a hex
+// word belongs, or a PDF folder that is missing or cannot be written, ends
+// the run at once with 1 and its text on standard error; no box or print
+// dialog waits for a click.
+TEST_F(ListerProgram, PrintFailuresEndWithOneAndTheirTextWithoutABox) {
+  const std::string id = cfglist_test::id_line("Model Z32A v7.5", "RONK,WEPI,CALC");
+  const std::string good = path("good.zelm");
+  zelm_test::write_file(good, id + "\r\nCT\t0005\r\n");
+  const std::string pdf_dir = path("pdf");
+  std::filesystem::create_directories(pdf_dir);
+  struct Case {
+    const char* content;  // after the identity line; "" lists the good file
+    std::string pdf_dir;
+    std::string error;
+  } cases[] = {
+      {"CT\tZZ", pdf_dir, "Bad 32-bit Integer Hex Number:\"ZZ\""},
+      {"SS\t", pdf_dir, "Bad 32-bit Integer Hex Number:\"\""},
+      {"@B3\tZZ41", pdf_dir, "Hex Number:\"ZZ\""},
+      {"", path("no-such-folder"), "The PDF folder \"" + path("no-such-folder") + "\" (ZELM_PRINT_PDF_DIR) does not exist"},
+      {"", "/proc", "Unable to write \"/proc/good.pdf\""},
+  };
+  for (const Case& c : cases) {
+    std::string file = good;
+    if (*c.content) {
+      file = path("bad.zelm");
+      zelm_test::write_file(file, id + "\r\n" + c.content + "\r\n");
+    }
+    Outcome r = run_lister({"-p", QString::fromStdString(file)}, c.pdf_dir, 10000);
+    ASSERT_TRUE(r.ended) << c.content << " " << c.pdf_dir << ": still waiting";
+    EXPECT_EQ(r.status, 1) << c.content << " " << c.pdf_dir;
+    EXPECT_NE(r.errors.find(c.error), std::string::npos) << c.content << " " << c.pdf_dir << ": " << r.errors;
+  }
+  EXPECT_TRUE(zelm_test::file_names(pdf_dir).empty());
 }
 
 TEST_F(ListerProgram, AFileThatCannotBeReadEndsWithStatusOne) {

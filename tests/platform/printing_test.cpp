@@ -59,6 +59,19 @@ TEST_F(Printing, JobsGoToTheFolderAsPdfsWithoutADialog) {
   EXPECT_EQ(files().size(), 2u);
 }
 
+// A folder named in the variable is the only place jobs go: one that does
+// not exist fails the job with its text, and no print dialog waits.
+TEST_F(Printing, AMissingFolderFailsWithoutADialog) {
+  const std::string missing = path("no-such-folder");
+  ::setenv("ZELM_PRINT_PDF_DIR", missing.c_str(), 1);
+  QLabel label("Zelm sheet text");
+  label.resize(300, 80);
+  std::string error;
+  EXPECT_FALSE(platform::print_widget(label, "sheet", QRect(), &error));
+  EXPECT_EQ(error, "The PDF folder \"" + missing + "\" (ZELM_PRINT_PDF_DIR) does not exist");
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
 TEST_F(Printing, AnEmptyWindowPrintsNothing) {
   QLabel label;
   label.resize(0, 0);

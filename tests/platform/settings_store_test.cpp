@@ -64,6 +64,19 @@ TEST_F(Store, DeleteValueSectionAndMissingReads) {
   EXPECT_EQ(store::list_sections("App"), std::vector<std::string>{"Two"});
 }
 
+// A section without values is kept by every write; only its own deletion
+// removes one.
+TEST_F(Store, EmptySectionsStayWhenAnotherSectionIsDeleted) {
+  std::filesystem::create_directories(store::folder());
+  zelm_test::write_file(store::file_of("App"), "[Info]\n[Other]\nk=v\n[Keep]\nx=1\n");
+  ASSERT_TRUE(store::delete_section("App", "Other"));
+  ASSERT_TRUE(store::set("App", "Keep", "y", "2"));
+  const std::string text = zelm_test::read_file(store::file_of("App"));
+  EXPECT_NE(text.find("[Info]\n[Keep]\nx=1\ny=2\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Other"), std::string::npos) << text;
+  EXPECT_EQ(store::list_sections("App"), std::vector<std::string>{"Keep"});
+}
+
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);

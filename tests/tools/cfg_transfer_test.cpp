@@ -199,12 +199,16 @@ TEST_F(CfgTransfer, AbortInTheFailureBoxEndsWithOne) {
   zelm_test::EndProgramTrap trap;
   ScriptedBoxes boxes;
   boxes.answer("Time-Out Error", platform::kAbort);
+  testing::internal::CaptureStderr();
   try {
     run_with(Direction::download, path("aborted.zelm"));
     ADD_FAILURE() << "the program went on after Abort";
   } catch (const zelm_test::ProgramEnded& e) {
     EXPECT_EQ(e.code, 1);
   }
+  // The box's text reaches standard error before the program ends.
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("Model Zelm Error: Time-Out Error: Message: \"ASS\""), std::string::npos) << errors;
 }
 
 TEST_F(CfgTransfer, AFailedDownloadLeavesTheEarlierFile) {
@@ -237,6 +241,51 @@ TEST_F(CfgTransfer, BuiltProgramsDownloadAndUpload) {
   ASSERT_FALSE(sent.empty());
   EXPECT_EQ(sent.back(), "ARSA");
   EXPECT_NE(std::find(sent.begin(), sent.end(), "AHL19000"), sent.end());
+}
+
+// The built programs as a script runs them, with nobody at the screen: the
+// link's failure box writes its text to standard error and gives up (Abort),
+// so each failure ends the run at once with 1 and says why.
+TEST_F(CfgTransfer, BuiltProgramsEndEachFailureWithOneAndItsText) {
+  const std::string file = path("whole.zelm");
+  {
+    zelm_test::SimulatorProcess sim(root());
+    ASSERT_EQ(zelm_test::run_tool(CFGPULL_EXE, {file}, root(), sim.device(), root()).status, 0);
+  }
+  write_file(path("earlier.zelm"), "the earlier file\r\n");
+  struct Case {
+    const char* what;
+    const char* exe;
+    std::string file;
+    std::vector<std::string> sim_args;
+    int status;
+    std::string error;
+    bool no_port = false;  // COM1 leads nowhere
+  } cases[] = {
+      {"a silent key", CFGPULL_EXE, path("earlier.zelm"), {"--fault", "silent,key=FS2"}, 1,
+       "Model Zelm Error: Time-Out Error: Message: \"AFS2\""},
+      {"a refused line", CFGPUSH_EXE, file, {"--fault", "error,key=HL1"}, 1,
+       "Model Zelm Error: Zelm Error:\"!E\" in response to \"AHL19000\""},
+      {"no file named", CFGPULL_EXE, "", {}, 2, ""},
+      {"no instrument", CFGPULL_EXE, path("earlier.zelm"), {}, 1,
+       "Error opening COM1:Invalid port number\n\nChange the Port number to a valid COM port number\n"
+       "No Model Zelm series instrument reached on COM1",
+       true},
+  };
+  for (const Case& c : cases) {
+    zelm_test::SimulatorProcess sim(root(), c.sim_args);
+    ASSERT_FALSE(sim.device().empty());
+    std::vector<std::string> args;
+    if (!c.file.empty()) args.push_back(c.file);
+    const std::string device = c.no_port ? path("no-such-device") : sim.device();
+    zelm_test::ToolResult r = zelm_test::run_tool(c.exe, args, root(), device, root());
+    EXPECT_FALSE(r.timed_out) << c.what;
+    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.standard_error;
+    EXPECT_NE(r.standard_error.find(c.error), std::string::npos) << c.what << ": " << r.standard_error;
+    const std::vector<std::string> sent = zelm_test::trace_received(sim.finish());
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "ARSA"), 0) << c.what;
+  }
+  EXPECT_EQ(read_file(path("earlier.zelm")), "the earlier file\r\n");
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include "tests/support/scripted_boxes.h"
 #include "tests/support/sim_line.h"
+#include "tests/support/temp_env.h"
+#include "tests/tools/tool_process.h"
 #include "tools/linktour/frm_linktour.h"
 
 namespace tools::linktour {
@@ -131,6 +133,17 @@ TEST_F(Linktour, APortThatWillNotOpenEndsTheProgram) {
   EXPECT_TRUE(w.ended());
   EXPECT_NE(w.exit_status(), 0);
   EXPECT_EQ(boxes.pending(), 0u);
+}
+
+// The built program as a script runs it: the failure on standard error, status 1.
+class LinktourProgram : public zelm_test::TempEnv {};
+
+TEST_F(LinktourProgram, WithoutItsPortEndsWithOneAndSaysWhy) {
+  zelm_test::ToolResult r =
+      zelm_test::run_tool(LINKTOUR_EXE, {}, root(), path("no-such-device"), root());
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 1) << r.standard_error;
+  EXPECT_NE(r.standard_error.find("Invalid port number"), std::string::npos) << r.standard_error;
 }
 
 }  // namespace

@@ -325,5 +325,19 @@ TEST_F(LogrecProgram, RecordsTheStoredModeIntoANewRawFile) {
   EXPECT_EQ(std::vector<std::string>(start, sent.end()), (std::vector<std::string>{"AT0", "AZZXC2"}));
 }
 
+// Firmware below 3.9, with nobody at the screen: the refusal goes to standard
+// error and the program ends with 1 at once, recording nothing.
+TEST_F(LogrecProgram, OldFirmwareEndsWithOneAndSaysWhy) {
+  zelm_test::SimulatorProcess sim(root(), {"--identity", "A=Model Z321 v3.8"});
+  ASSERT_FALSE(sim.device().empty());
+  zelm_test::ToolResult r = zelm_test::run_tool(LOGREC_EXE, {}, root(), sim.device(), root());
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 1) << r.standard_error;
+  EXPECT_NE(r.standard_error.find("This program does not work with Zelm versions < 3.9"), std::string::npos)
+      << r.standard_error;
+  const std::vector<std::string> sent = zelm_test::trace_received(sim.finish());
+  EXPECT_EQ(std::find(sent.begin(), sent.end(), "AT0"), sent.end());
+}
+
 }  // namespace
 }  // namespace tools::logrec

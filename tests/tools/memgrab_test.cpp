@@ -207,5 +207,23 @@ TEST_F(MemgrabProgram, DumpsTheThreeAreasAndReplacesTheFiles) {
   }
 }
 
+// An EEPROM line answered with 31 digits: with nobody at the screen the
+// box's text goes to standard error, the other areas are read in full, and
+// the run ends with 1, naming the area that is not whole.
+TEST_F(MemgrabProgram, AnAreaCutShortEndsWithOneAndIsNamed) {
+  zelm_test::SimulatorProcess sim(root(), {"--identity", "A=Model Z321 v7.5", "--fault",
+                                           "error,key=mm0D40,text=" + std::string(31, '0')});
+  ASSERT_FALSE(sim.device().empty());
+  zelm_test::ToolResult r = zelm_test::run_tool(MEMGRAB_EXE, {}, root(), sim.device(), root());
+  EXPECT_EQ(r.status, 1) << r.standard_error;
+  EXPECT_NE(r.standard_error.find("Error in dump -- len(reply) = 31"), std::string::npos) << r.standard_error;
+  EXPECT_NE(r.standard_error.find("The eeprom area was not dumped whole: \"memzelm.eeprom\" holds 4 of its 48 lines"),
+            std::string::npos)
+      << r.standard_error;
+  EXPECT_EQ(r.standard_error.find("ram area"), std::string::npos) << r.standard_error;
+  EXPECT_EQ(text_lines(zelm_test::read_file(path("memzelm.eeprom"))).size(), 4u);
+  EXPECT_EQ(text_lines(zelm_test::read_file(path("memzelm.flash"))).size(), 2048u);
+}
+
 }  // namespace
 }  // namespace zlink

@@ -6,11 +6,16 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <thread>
 
 #include "link/frm_key.h"
 #include "link/szelm.h"
@@ -197,6 +202,85 @@ TEST_F(Stepper, ARefusedRestoreKeepsAndNamesTheFile) {
   EXPECT_NE(zelm_test::read_file(files[0]).find("######## Channel #3 Settings #######"), std::string::npos);
   const std::vector<std::string> sent = received();
   EXPECT_EQ(std::count(sent.begin(), sent.end(), "ARSA"), 0);
+}
+
+// Abort in the link's box during the restore ends the program at once; the
+// file that holds the user's only copy is named first, on standard error and
+// in a box.
+TEST_F(Stepper, AbortInAFailedRestoreNamesTheKeptFile) {
+  ScriptedMessages notes;
+  expect_notes(notes);
+  zelm_test::EndProgramTrap trap;
+  ScriptedBoxes boxes;
+  boxes.answer("Time-Out Error", platform::kAbort).answer("It is kept in \"", platform::kOk);
+  then([this](frm_outsweep& w) {
+    line.add_fault(sim::Fault(sim::FaultKind::silent).for_unit('A').for_key("FS1"));
+    w.btn_exit->click();
+  });
+  testing::internal::CaptureStderr();
+  std::optional<int> ended;
+  try {
+    run();
+  } catch (const zelm_test::ProgramEnded& e) {
+    ended = e.code;
+  }
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(boxes.pending(), 0u);
+  std::vector<std::string> files = temp_files();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_NE(errors.find("Model Zelm Error: Time-Out Error: Message: \"AFS1"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("It is kept in \"" + files[0] + "\"."), std::string::npos) << errors;
+  EXPECT_NE(boxes.shown().back().text.find(files[0]), std::string::npos);
+}
+
+// Posts a click on the button to the event queue, as the window system
+// queues a click the user makes while the program is busy.
+void post_click(QWidget* button) {
+  const QPointF at = QRectF(button->rect()).center();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+    QCoreApplication::postEvent(button, new QMouseEvent(type, at, button->mapToGlobal(at), Qt::LeftButton,
+                                                         type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                         Qt::NoModifier));
+}
+
+// The second half of a double click as the window system delivers it.
+void second_press_of_double_click(QWidget* button) {
+  const QPointF at = QRectF(button->rect()).center();
+  QMouseEvent press(QEvent::MouseButtonDblClick, at, button->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(button, &press);
+  QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+}
+
+// One gesture sends its level once: the second press of a double click is
+// no click of its own, and a click made while a level is being sent is
+// dropped, not taken once the window is enabled again.
+TEST_F(Stepper, OneGestureSendsItsLevelOnce) {
+  ScriptedMessages notes;
+  expect_notes(notes);
+  // A slow line, so that the reply held back three seconds is still awaited.
+  ASSERT_TRUE(zlink::set_baud("1200"));
+  line.add_fault(sim::Fault(sim::FaultKind::delay).for_unit('A').for_key("CC3A-5").with_ms(3000));
+  auto count = [this](const std::string& command) {
+    const std::vector<std::string> sent = received();
+    return std::count(sent.begin(), sent.end(), command);
+  };
+  std::thread clicker;
+  then([&](frm_outsweep& w) {
+    QWidget* five = w.rb_val[0];
+    clicker = std::thread([&count, five] {
+      for (int i = 0; i < 10000 && count("ACC3A-5") == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      post_click(five);  // while "CC3A-5" waits for its reply
+    });
+    QTest::mouseClick(w.rb_val[20], Qt::LeftButton);
+  });
+  then([](frm_outsweep& w) { second_press_of_double_click(w.rb_val[20]); });
+  then([](frm_outsweep& w) { w.btn_exit->click(); });
+  EXPECT_EQ(run(), 0);
+  clicker.join();
+  EXPECT_EQ(count("ACC3A-5"), 1);
+  EXPECT_EQ(count("ACC3A5"), 0);
 }
 
 TEST_F(Stepper, AFailedSaveSendsNoSetUpCommand) {

@@ -8,6 +8,7 @@
 #include "library/layout_kit.h"
 #include "library/text_values.h"
 #include "platform/settings_store.h"
+#include "tests/support/scripted_boxes.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_env.h"
 #include "tests/tools/tool_process.h"
@@ -17,6 +18,7 @@ namespace tools::regclear {
 namespace {
 
 namespace store = platform::store;
+using zelm_test::ScriptedBoxes;
 using zelm_test::ScriptedMessages;
 
 TEST(RegclearNames, ProbeNames) {
@@ -103,6 +105,8 @@ TEST_F(Regclear, SelectMenuAndDeleteRemoveExactlyTheTickedSections) {
   store::set("Ostrel", "Graphing Settings", "g", "3");
   store::set("Ostrel", "Print-Settings", "p", "4");
   store::set("Ostrel", "Unlisted", "u", "5");
+  store::set("Ostrel", "Info", "gone", "1");
+  store::delete_value("Ostrel", "Info", "gone");  // an empty section: no box, and kept
   frm_regclear w;
   w.show_modeless();
   ASSERT_EQ(captions(w), (std::vector<std::string>{"Ostrel/Graphing Settings", "Ostrel/Other",
@@ -124,6 +128,8 @@ TEST_F(Regclear, SelectMenuAndDeleteRemoveExactlyTheTickedSections) {
             (std::vector<store::Entry>{{"k", "1"}, {"other key", "2"}}));
   EXPECT_EQ(store::get("Ostrel", "Unlisted", "u", ""), "5");
   EXPECT_TRUE(store::list_section("Ostrel", "Print-Settings").empty());
+  EXPECT_NE(zelm_test::read_file(store::file_of("Ostrel")).find("\n[Info]\n"), std::string::npos);
+  EXPECT_EQ(w.exit_status(), 0);
   // Deleting the last one ends the program with the message.
   ScriptedMessages messages;
   messages.answer("No QEL registry entries found!", 0);
@@ -131,6 +137,26 @@ TEST_F(Regclear, SelectMenuAndDeleteRemoveExactlyTheTickedSections) {
   w.btn_cmd[1]->click();
   EXPECT_EQ(messages.pending(), 0u);
   EXPECT_FALSE(w.is_loaded());
+}
+
+// A section the store cannot delete (its file cannot be locked) is named,
+// stays listed, and the program's status becomes 1.
+TEST_F(Regclear, ASectionThatCannotBeDeletedIsNamedAndEndsWithOne) {
+  store::set("Ostrel", "Other", "k", "1");
+  const std::string lock = store::file_of("Ostrel") + ".lock";
+  std::filesystem::remove(lock);
+  std::filesystem::create_directory(lock);
+  frm_regclear w;
+  w.show_modeless();
+  ScriptedBoxes boxes;
+  boxes.answer("These entries could not be deleted:\r\nOstrel/Other", platform::kOk);
+  w.cb_reg[0]->click();
+  w.btn_cmd[1]->click();
+  EXPECT_EQ(boxes.pending(), 0u);
+  EXPECT_EQ(w.exit_status(), 1);
+  EXPECT_EQ(captions(w), std::vector<std::string>{"Ostrel/Other"});
+  EXPECT_EQ(store::get("Ostrel", "Other", "k", ""), "1");
+  w.unload();
 }
 
 TEST_F(Regclear, NothingFoundShowsTheMessageBeforeTheWindow) {

@@ -1,7 +1,6 @@
 #include "tools/cfgpull/frm_zelm.h"
 
 #include <filesystem>
-#include <iostream>
 
 #include "library/layout_kit.h"
 #include "library/program_info.h"
@@ -101,8 +100,10 @@ int frm_zelm::transfer() {
 }
 
 int frm_zelm::report(const std::string& text, bool box) {
-  std::cerr << text << std::endl;
-  if (box) platform::message_box(text, platform::kOkOnly | platform::kIconExclamation, "");
+  if (box)
+    platform::report_failure(text);
+  else
+    platform::print_error(text);
   return kTransferFailed;
 }
 

@@ -62,7 +62,7 @@ void frm_linktour::form_load() {
     MSComm1.Output("\r");
   } catch (const platform::PortError& e) {
     Timer1->stop();
-    platform::message_box(e.what(), platform::kOkOnly | platform::kIconCritical, "");
+    platform::report_failure(e.what(), platform::kIconCritical);
     end(1);
     return;
   }
@@ -115,7 +115,7 @@ void frm_linktour::timer_tick() {
 
 void frm_linktour::fail(const std::string& text) {
   Timer1->stop();
-  platform::message_box(text, platform::kOkOnly, "");
+  platform::report_failure(text, 0);
   end(1);
 }
 

@@ -1,9 +1,9 @@
 #include "tools/outsweep/frm_outsweep.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <cerrno>
-#include <iostream>
 
 #include "library/files.h"
 #include "library/folders.h"
@@ -18,6 +18,7 @@
 #include "link/modelzelm.h"
 #include "platform/boxes.h"
 #include "platform/clock.h"
+#include "platform/end_program.h"
 #include "platform/file_system.h"
 
 namespace tools::outsweep {
@@ -54,6 +55,19 @@ constexpr double kCommandWidth = 1215;
 void show_note(const std::string& text, double seconds) {
   library::show_message_box(text, "OK", kNoteStyle, "", "Courier New", seconds, 8, 36);
 }
+
+std::string kept_file_text(const std::string& path) { return "It is kept in \"" + path + "\"."; }
+
+// Takes the second press of a double click away from a level button: Qt
+// would take it for a press of its own, and one gesture would send the
+// level twice.
+class SingleClicks : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    return event->type() == QEvent::MouseButtonDblClick || QObject::eventFilter(watched, event);
+  }
+};
 
 }  // namespace
 
@@ -96,6 +110,8 @@ frm_outsweep::frm_outsweep(QWidget* owner) : library::Form(owner) {
   connect(btn_key, &QPushButton::clicked, this, [this] { stepper_state = kKeypad; });
 }
 
+frm_outsweep::~frm_outsweep() { platform::unregister_closer(this); }
+
 void frm_outsweep::form_load() {
   Timer1->stop();
   setEnabled(false);
@@ -113,6 +129,7 @@ void frm_outsweep::form_load() {
 
 void frm_outsweep::lay_out() {
   const double m = library::layout_margin();
+  auto* single_clicks = new SingleClicks(this);
   for (int i = 0; i < kLevelCount; ++i) {
     if (i > 0) rb_val.push_back(new QRadioButton(Frame1));
     QRadioButton* rb = rb_val[static_cast<size_t>(i)];
@@ -120,6 +137,7 @@ void frm_outsweep::lay_out() {
     output_levels[static_cast<size_t>(i)] = output_level(i);
     rb->setText(QString::fromLatin1(level_caption(output_levels[static_cast<size_t>(i)])));
     rb->show();
+    rb->installEventFilter(single_clicks);
     connect(rb, &QRadioButton::clicked, this, [this, i] { stepper_state = kSetLevel + i; });
   }
   const double inner_height = kFirstButtonTop + kLevelCount * kButtonHeight + 3 * m;
@@ -159,6 +177,12 @@ bool frm_outsweep::set_up() {
             (why.empty() ? std::string() : "\r\n" + why));
     return false;
   }
+  // From here on the file is the user's only copy of the configuration
+  // until a clean restore: a program ended on the way (Abort in a failure
+  // box) names it before it ends.
+  platform::register_closer(this, [path = temp_config_path] {
+    platform::report_failure("The Zelm configuration was not restored.\r\n" + kept_file_text(path));
+  });
   for (const SetUpCommand& c : kSetUp) zlink::send_expect_ok(c.command, c.time_out);
   library::close_message_box();
   show_note("Adjusting the analog outputs...", 31.0);
@@ -171,8 +195,8 @@ bool frm_outsweep::set_up() {
 }
 
 void frm_outsweep::serve_loop() {
+  stepper_state = kIdle;
   for (;;) {
-    stepper_state = kIdle;
     while (stepper_state == kIdle) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (stepper_state == kEnd) {
       close();  // the close request with the end state: the restore
@@ -182,20 +206,34 @@ void frm_outsweep::serve_loop() {
       show_keypad();
     } else if (stepper_state >= kSetLevel && stepper_state < kSetLevel + kLevelCount) {
       set_level(stepper_state - kSetLevel);
+    } else {
+      stepper_state = kIdle;
     }
   }
 }
 
 void frm_outsweep::show_keypad() {
   enable_stepper_controls(false);
-  zlink::frm_key keypad(this);
-  keypad.show_modal();
-  enable_stepper_controls(true);
+  {
+    zlink::frm_key keypad(this);
+    keypad.show_modal();
+  }
+  end_step();
 }
 
 void frm_outsweep::set_level(int i) {
   enable_stepper_controls(false);
   zlink::send_expect_ok(level_command(output_levels[static_cast<size_t>(i)]), kLevelTimeOut);
+  end_step();
+}
+
+// Clicks and keys made while the command ran wait in the window system's
+// queue; served while the controls are still disabled, they are dropped, so
+// they send nothing once the controls are enabled. A close request among
+// them is kept: the loop then ends.
+void frm_outsweep::end_step() {
+  QCoreApplication::processEvents();
+  if (stepper_state != kEnd) stepper_state = kIdle;
   enable_stepper_controls(true);
 }
 
@@ -220,20 +258,18 @@ void frm_outsweep::restore() {
   zlink::disconnect_instrument();
   if (clean) library::delete_file(temp_config_path);
   library::close_message_box();
+  platform::unregister_closer(this);
   if (clean) return;
   status_ = 1;
   std::string text = "The Zelm configuration was not restored.";
   if (!result.empty() && result.rfind("The channels stored", 0) != 0) text += "\r\n" + result;
-  text += "\r\nIt is kept in \"" + temp_config_path + "\".";
-  std::cerr << text << std::endl;
-  platform::message_box(text, platform::kOkOnly | platform::kIconExclamation, "");
+  platform::report_failure(text + "\r\n" + kept_file_text(temp_config_path));
 }
 
 // Ends the program before anything was changed on the instrument.
 void frm_outsweep::give_up(const std::string& text) {
   status_ = 1;
-  std::cerr << text << std::endl;
-  platform::message_box(text, platform::kOkOnly | platform::kIconExclamation, "");
+  platform::report_failure(text);
   zlink::disconnect_instrument();
   stepper_state = kEnd;
   unload();

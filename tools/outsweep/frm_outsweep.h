@@ -48,6 +48,7 @@ class frm_outsweep : public library::Form {
   Q_OBJECT
  public:
   explicit frm_outsweep(QWidget* owner = nullptr);
+  ~frm_outsweep() override;
 
   QGroupBox* Frame1;
   std::vector<QRadioButton*> rb_val;
@@ -76,6 +77,7 @@ class frm_outsweep : public library::Form {
   void serve_loop();
   void show_keypad();
   void set_level(int i);
+  void end_step();
   void restore();
   void give_up(const std::string& text);
 

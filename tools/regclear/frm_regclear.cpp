@@ -191,9 +191,10 @@ void frm_regclear::delete_selected() {
     box->hide();
     box->setEnabled(false);
   }
-  if (!failed.empty())
-    platform::message_box("These entries could not be deleted:" + failed + "\r\n" + platform::store::last_error(),
-                          platform::kOkOnly | platform::kIconExclamation, "");
+  if (!failed.empty()) {
+    status_ = 1;
+    platform::report_failure("These entries could not be deleted:" + failed + "\r\n" + platform::store::last_error());
+  }
   btn_cmd[0]->setFocus();
   if (!build_settings_list()) finish_when_empty();
 }
@@ -210,7 +211,7 @@ void frm_regclear::finish_when_empty() { unload(); }
 int run() {
   frm_regclear w;
   w.show_modal();
-  return 0;
+  return w.exit_status();
 }
 
 }  // namespace tools::regclear

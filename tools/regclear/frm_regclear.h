@@ -43,12 +43,16 @@ class frm_regclear : public library::Form {
   bool build_settings_list();
   void delete_selected();
   void select(int index);  // 0 all, 1 none, 2 invert
+  // 0, or 1 once a section could not be deleted.
+  int exit_status() const { return status_; }
 
  protected:
   void form_load() override;
 
  private:
   void finish_when_empty();
+
+  int status_ = 0;
 };
 
 int run();
