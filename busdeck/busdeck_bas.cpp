@@ -43,6 +43,11 @@ class windows_held {
   ~windows_held() {
     for (auto& w : held_)
       if (w) w->setEnabled(true);
+    // A modal dialog open during the hand-over comes back above its owner.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      modal->raise();
+      modal->activateWindow();
+    }
   }
   windows_held(const windows_held&) = delete;
   windows_held& operator=(const windows_held&) = delete;

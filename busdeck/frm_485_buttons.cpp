@@ -59,8 +59,8 @@ bool shows_menu_or_dialog(const QWidget* widget, const QEvent* event) {
 }
 
 void show_row_colour(QWidget* label, const bus_channel& row) {
-  library::set_back_colour(label, row.colour_index != 0 ? library::bgr_colour(row.colour)
-                                                        : library::button_face_colour());
+  library::set_readable_colours(label, row.colour_index != 0 ? library::bgr_colour(row.colour)
+                                                            : library::button_face_colour());
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ Control* load_item(QWidget* owner, std::vector<Control*>& array, size_t index, d
 }
 
 void show_back_colour(QWidget* label, const bus_channel& row) {
-  library::set_back_colour(label, row.colour_index != 0 ? library::bgr_colour(row.colour)
-                                                        : library::button_face_colour());
+  library::set_readable_colours(label, row.colour_index != 0 ? library::bgr_colour(row.colour)
+                                                            : library::button_face_colour());
 }
 
 template <class Control>

@@ -1,6 +1,7 @@
 #include "busdeck/frm_id.h"
 
 #include <QEvent>
+#include <algorithm>
 
 #include "library/layout_kit.h"
 #include "link/modelzelm.h"
@@ -63,8 +64,11 @@ void frm_id::form_load() {
   library::place_at(ls_id, -1, -1, -1);
   const double m = library::layout_margin();
   const double row = library::text_height(this, "Xg");
-  library::set_width(ls_id, library::text_width(this, "&Cancel") + 6 * m);
-  library::set_height(ls_id, kListRows * row + 2 * m);
+  // As wide as the button's caption, or as the title bar needs to show the
+  // window's caption; the list shows whole rows.
+  library::set_width(ls_id, std::max(library::text_width(this, "&Cancel") + 6 * m,
+                                     library::caption_scale_width(this) - 2 * m));
+  library::set_height(ls_id, library::list_height(ls_id, kListRows));
   library::set_height(btn_cancel, row + 3 * m);
   library::set_width(btn_cancel, library::width(ls_id));
   library::place_below(btn_cancel, ls_id, library::lr_left, 1);

@@ -15,25 +15,39 @@ constexpr int kTickSteps = 10;
 // controls keep it (the later steps read the placed controls).
 double snap(double twips, double pixel) { return pixel > 0 ? std::lround(twips / pixel) * pixel : twips; }
 
+// The status lamps: three squares one above the other, apart by a gap, large
+// enough to tell their colours.
+constexpr double kLampSize = 105;  // 7 pixels at 96 dpi
+constexpr double kLampGap = 30;  // 2 pixels
+constexpr double kLampColumn = 3 * kLampSize + 2 * kLampGap;
+
+// A row is as high as its tallest box (or its lamp column); each control
+// stands in the middle of the row's height.
+double row_height(const layout_input& in) {
+  return std::max({in.name_height, in.data_height, in.unit_height, in.eff_height, kLampColumn});
+}
+
 unit_layout unit_row(const layout_input& in, double y, double name_x, double col_x, double pitch) {
   auto at = [&in](double left, double top, double width, double height) {
     return twips_rect{snap(left, in.pixel), snap(top, in.pixel), snap(width, in.pixel), snap(height, in.pixel)};
   };
-  const double m = in.margin, h = in.name_height;
+  const double m = in.margin, row = row_height(in);
+  auto middle = [&](double height) { return y + (row - height) / 2; };
   const double s = 0.75 * in.unit_height;
   unit_layout u;
-  u.name = at(name_x, y, in.name_width, h);
+  u.name = at(name_x, middle(in.name_height), in.name_width, in.name_height);
   for (size_t c = 0; c < 3; ++c) {
-    u.data[c] = at(col_x + static_cast<double>(c) * pitch, y, in.data_width, in.data_height);
+    u.data[c] = at(col_x + static_cast<double>(c) * pitch, middle(in.data_height), in.data_width, in.data_height);
     for (size_t k = 0; k < 3; ++k)
-      u.lamps[3 * c + k] = at(u.data[c].right() + m, y + static_cast<double>(k) * h / 3, h / 3, h / 3);
-    u.units[c] = at(u.lamps[3 * c].right() + m, y, in.unit_width, in.unit_height);
+      u.lamps[3 * c + k] = at(u.data[c].right() + m, middle(kLampColumn) + static_cast<double>(k) * (kLampSize + kLampGap),
+                              kLampSize, kLampSize);
+    u.units[c] = at(u.lamps[3 * c].right() + m, middle(in.unit_height), in.unit_width, in.unit_height);
   }
   const double io_x = std::nearbyint(u.units[2].right() + m);
   for (int b = 0; b < kIoBoxes; ++b)
-    u.io[static_cast<size_t>(b)] = at(io_x + b * s + (b / kIoGroup) * m, y + (h - s) / 2, s, s);
-  u.eff = at(std::nearbyint(io_x + kIoBoxes * s + 3 * m), y, in.eff_width, in.eff_height);
-  u.eff_units = at(u.eff.right() + m, y, in.unit_width, in.eff_height);
+    u.io[static_cast<size_t>(b)] = at(io_x + b * s + (b / kIoGroup) * m, middle(s), s, s);
+  u.eff = at(std::nearbyint(io_x + kIoBoxes * s + 3 * m), middle(in.eff_height), in.eff_width, in.eff_height);
+  u.eff_units = at(u.eff.right() + m, middle(in.eff_height), in.unit_width, in.eff_height);
   return u;
 }
 
@@ -64,13 +78,12 @@ main_layout arrange_layout(const layout_input& in) {
   const double name_x = in.first_button.right() + m;
   const double col_x = name_x + in.name_width + m;
   const double pitch = in.data_width + in.lamp_width + in.unit_width + 3 * m;
-  const double h = in.name_height;
+  // Rows one margin apart, the first one margin below the titles.
+  const double row_pitch = row_height(in) + m;
   const double s = 0.75 * in.unit_height;
-  double y = in.title_top + in.title_height - h;
-  for (size_t u = 0; u < in.units; ++u) {
-    y += h + m;
-    out.rows.push_back(unit_row(in, y, name_x, col_x, pitch));
-  }
+  const double first_row = in.title_top + in.title_height + m;
+  for (size_t u = 0; u < in.units; ++u)
+    out.rows.push_back(unit_row(in, first_row + static_cast<double>(u) * row_pitch, name_x, col_x, pitch));
 
   // The I/O titles sit over the first unit's box groups (their lefts do
   // not depend on the unit).
@@ -94,7 +107,7 @@ main_layout arrange_layout(const layout_input& in) {
     out.underlines[i] = {t.left, t.bottom(), t.right(), t.bottom()};
   }
 
-  const double chart_top = in.title_top + in.title_height + static_cast<double>(in.units) * (h + m) + m;
+  const double chart_top = first_row + static_cast<double>(in.units) * row_pitch;
   auto at = [&in](double left, double top, double width, double height) {
     return twips_rect{snap(left, in.pixel), snap(top, in.pixel), snap(width, in.pixel), snap(height, in.pixel)};
   };

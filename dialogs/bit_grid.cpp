@@ -1,11 +1,20 @@
 #include "dialogs/bit_grid.h"
 
+#include <QLabel>
 #include <algorithm>
+#include <vector>
 
 #include "library/layout_kit.h"
 #include "link/numeric.h"
 
 namespace dialogs {
+
+namespace {
+// A heading's text width, to the next whole pixel.
+double text_room(const QLabel* heading) {
+  return library::text_width(heading->font(), heading->text().toStdString()) + library::pixels_to_twips(1);
+}
+}  // namespace
 
 double row_top(const GridPlan& plan, int row) {
   return plan.first_top + plan.row_step * row + plan.pair_gap * (row / 2);
@@ -69,13 +78,24 @@ void BitGrid::lay_out(const GridPlan& plan, int rows_in_use) {
   }
   bottom_ = numbers_top + kNumberHeight;
   right_ = 0;
+  // Each heading over its first column (or shifted left as planned), never
+  // over the text of the heading before, and as wide as planned unless that
+  // reaches the next heading.
+  std::vector<double> lefts;
   for (size_t h = 0; h < plan.headings.size(); ++h) {
     const GridHeading& g = plan.headings[h];
     if (h >= headings.size()) headings.push_back(new QLabel(parent_));
     headings[h]->setText(g.text);
-    const double left = column_left(plan, g.column) - g.shift;
-    library::set_bounds(headings[h], plan.first_top - kHeadingHeight, left, kHeadingHeight, g.width);
-    right_ = std::max(right_, left + g.width);
+    double left = column_left(plan, g.column) - g.shift;
+    if (h > 0) left = std::max(left, lefts.back() + text_room(headings[h - 1]) + plan.button_gap);
+    lefts.push_back(left);
+  }
+  for (size_t h = 0; h < plan.headings.size(); ++h) {
+    const GridHeading& g = plan.headings[h];
+    double width = g.width;
+    if (h + 1 < lefts.size()) width = std::max(std::min(width, lefts[h + 1] - lefts[h]), text_room(headings[h]));
+    library::set_bounds(headings[h], plan.first_top - kHeadingHeight, lefts[h], kHeadingHeight, width);
+    right_ = std::max(right_, lefts[h] + g.width);  // the frames keep the planned room
   }
 }
 

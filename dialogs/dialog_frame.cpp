@@ -158,10 +158,12 @@ void DialogFrame::form_load() {
   loaded_flag_ = true;
   if (!unlocked_)
     for (QWidget* control : editing_) control->setEnabled(false);
-  lay_out();
-  fit_height();
+  // The caption first: the window is at least as wide as it needs, and the
+  // layout fills that width.
   if (!options_.caption_prefix.empty())
     setWindowTitle(QString::fromLatin1(zlink::channel_title(options_.caption_prefix)));
+  lay_out();
+  fit_height();
   library::centre_on_screen(this);
   if (options_.f12) qApp->installEventFilter(this);
 }

@@ -23,9 +23,9 @@
 // The load runs in this order: the edit lock is read once, the loaded flag
 // cleared, n taken from `current_channel`; the registered controls enabled;
 // `load_controls` (which may disable some); the loaded flag set; while
-// locked every registered control disabled; `lay_out`; the height fitted one
-// layout margin below the lowest visible control; the caption; the window
-// centred on the screen. The design width is the dialog's to set (in its
+// locked every registered control disabled; the caption (the window widens
+// when it needs that for it); `lay_out`; the height fitted one layout margin
+// below the lowest visible control; the window centred on the screen. The design width is the dialog's to set (in its
 // constructor, frame included).
 //
 // Leaving: "&Next Channel" sets `next_channel_requested` to 1 and closes,

@@ -235,14 +235,15 @@ void frm_calc::enable_rpn(int code) {
 }
 
 // The key list is as high as its lines and half a line; the type list ends
-// level with it. The frame then fits the window below the lowest control.
+// level with it, or above it by less than a row so that it shows whole rows.
+// The frame then fits the window below the lowest control.
 void frm_calc::lay_out() {
   std::string keys;
   for (const std::string& line : key_lines_) keys += (keys.empty() ? "" : "\r\n") + line;
   const double line_height = library::text_height(this, "M");
   library::set_height(lb_rpn, (static_cast<double>(key_lines_.size()) + 0.5) * line_height);
   const double bottom = library::top(lb_rpn) + library::height(lb_rpn);
-  library::set_height(ls_calc_type, bottom - library::top(ls_calc_type));
+  library::set_height(ls_calc_type, library::list_height_within(ls_calc_type, bottom - library::top(ls_calc_type)));
   lb_rpn->setText(QString::fromLatin1(keys));
   lb_rpn->setEnabled(txt_rpn->isEnabled());
 }

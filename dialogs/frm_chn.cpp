@@ -105,12 +105,14 @@ frm_chn::frm_chn(QWidget* owner)
     const Limit& limit = kLimits[i];
     QLabel*& label = lb_box[limit.label];
     label = new QLabel(limit.caption, this);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);  // beside its box, clear of the window's edge
     place(label, kLabelPlaces[limit.label]);
     txt_input[i] = new library::TextBox(this);
     place(txt_input[i], kInputPlaces[i]);
     add_number_box(txt_input[i], {.key = limit.key, .rule = limit.rule, .check_while_typing = true});
   }
   Label4 = new QLabel("Units", this);
+  Label4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   place(Label4, {2340, 180, 1680, 315});
   txt_unit = new library::TextBox(this);
   txt_unit->setMaxLength(kUnitsLength);

@@ -86,7 +86,7 @@ void frm_io::size_window() {
   // Wider where the title bar needs it for the channel's caption.
   setWindowTitle(QString::fromLatin1(zlink::channel_title("Logic I/O")));
   const double client_width =
-      std::max(output_right + library::width(btn_exit) + 2 * m, library::caption_width(this) - frame_width);
+      std::max(output_right + library::width(btn_exit) + 2 * m, library::caption_scale_width(this));
   library::set_width(this, frame_width + client_width);
   library::set_top(btn_next, output_top + m);
   library::set_left(btn_next, client_width - m - library::width(btn_next));

@@ -1,6 +1,7 @@
 #include "dialogs/frm_pexo.h"
 
 #include <QMouseEvent>
+#include <algorithm>
 
 #include "dialogs/shared_state.h"
 #include "library/gib.h"
@@ -162,7 +163,7 @@ frm_pexo::frm_pexo(QWidget* owner)
   }
   for (size_t i = 0; i < kRows; ++i) {
     auto* label = new QLabel(this);
-    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     place(label, kValuePlace);
     lb_value.push_back(label);
     auto* box = new library::TextBox(this);
@@ -171,6 +172,7 @@ frm_pexo::frm_pexo(QWidget* owner)
     add_number_box(box, {.rule = kRowTable[i].rule, .write = [this, i](float value) { value_left(i, value); }});
     connect(box, &QLineEdit::textChanged, this, [this, i] { value_changed(i); });
     auto* unit = new QLabel(this);
+    unit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     place(unit, kUnitPlace);
     lb_unit.push_back(unit);
   }
@@ -263,8 +265,13 @@ void frm_pexo::set_tab_order() {
   for (size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
+// One layout margin round the content: the lists' title below the top, the
+// calibration buttons and Exit one margin from the right edge (of a window
+// as wide as its caption needs), each row's labels centred on its box, the
+// rows shown stacked without gaps and the buttons below the last of them.
 void frm_pexo::lay_out() {
   const double margin = library::layout_margin();
+  library::set_top(lb_title[0], margin);
   library::set_top(ls_list[0], bottom(lb_title[0]));
   const bool lvdt = is_sopt(module_);
   lb_title[1]->setVisible(lvdt);
@@ -275,13 +282,34 @@ void frm_pexo::lay_out() {
     library::set_top(ls_list[1], bottom(lb_title[1]));
     row_top = bottom(ls_list[1]) + margin;
   }
+  place_rows(row_top);
+}
+
+void frm_pexo::place_rows(double row_top) {
+  const double margin = library::layout_margin();
+  double rows_bottom = row_top;
   for (size_t i = 0; i < kRows; ++i) {
-    const double top = row_top + kValuePlace.height * static_cast<double>(i);
-    library::set_top(lb_value[i], top);
-    library::set_top(txt_value[i], top);
-    library::set_top(lb_unit[i], top);
+    const double box_height = library::height(txt_value[i]);
+    library::set_top(txt_value[i], row_top);
+    for (QLabel* label : {lb_value[i], lb_unit[i]}) {
+      library::set_height(label, box_height);
+      library::set_top(label, row_top);
+    }
+    if (!txt_value[i]->isVisibleTo(this)) continue;
+    rows_bottom = row_top + box_height;
+    row_top += kValuePlace.height;
   }
-  const double buttons = bottom(lb_value[kMinusRow]) + margin;
+  const double client_width =
+      std::max(kCalLeft + kCalWidth, kExitPlace.left + kExitPlace.width) + margin;
+  library::set_width(this, library::width(this) - library::scale_width(this) + client_width);
+  const double right = library::scale_width(this) - margin;
+  double buttons = rows_bottom + margin;
+  for (library::CommandButton* b : btn_pexo_cal) {
+    library::set_left(b, right - library::width(b));
+    if (b->isVisibleTo(this)) buttons = std::max(buttons, bottom(b) + margin);
+  }
+  library::set_left(btn_exit, right - library::width(btn_exit));
+  library::set_left(btn_next, library::left(btn_exit) - margin - library::width(btn_next));
   library::set_top(btn_next, buttons);
   library::set_top(btn_exit, buttons);
 }
@@ -336,6 +364,10 @@ int32_t frm_pexo::composed_cal_flags() const {
 void frm_pexo::list_clicked() {
   show_cal_fields();
   show_type_captions();
+  if (loaded_flag()) {
+    lay_out();  // the rows of the new type, stacked
+    fit_height();
+  }
   if (loaded_flag()) {
     pending_cal_steps_ = kChangedSteps;
     dialogs::analog_adjust_pending = true;

@@ -70,6 +70,7 @@ class frm_pexo : public DialogFrame {
   void select_from_cal_flags();
   void fill_rows();
   void set_tab_order();
+  void place_rows(double row_top);
   void list_clicked();
   void show_cal_fields();
   void show_type_captions();

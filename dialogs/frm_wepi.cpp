@@ -232,15 +232,16 @@ void frm_wepi::size_and_place_lists() {
 }
 
 // The client area: the running bottom and five margins high, one margin
-// beyond list 2; "E&xit" in its bottom right corner, "&Next Channel" above.
+// beyond list 2 (or as wide as the caption needs); "E&xit" in its bottom
+// right corner, "&Next Channel" above.
 void frm_wepi::place_buttons(double bottom) {
   const double m = library::layout_margin();
   const double frame_width = library::width(this) - library::scale_width(this);
   const double frame_height = library::height(this) - library::scale_height(this);
-  const double client_width = library::left(ls_wepi[2]) + library::width(ls_wepi[2]) + m;
   const double client_height = bottom + 5 * m;
-  library::set_width(this, frame_width + client_width);
+  library::set_width(this, frame_width + library::left(ls_wepi[2]) + library::width(ls_wepi[2]) + m);
   library::set_height(this, frame_height + client_height);
+  const double client_width = library::scale_width(this);  // wider where the caption needs it
   library::set_left(btn_exit, client_width - m - library::width(btn_exit));
   library::set_top(btn_exit, client_height - m - library::height(btn_exit));
   library::set_left(btn_next, client_width - m - library::width(btn_next));

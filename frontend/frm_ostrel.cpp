@@ -110,8 +110,8 @@ template <size_t N>
 std::vector<QAction*> fill_menu(QMenu* menu, const menu_entry (&entries)[N]) {
   std::vector<QAction*> actions;
   for (const menu_entry& e : entries) {
-    QAction* action = menu->addAction(QString::fromLatin1(e.caption));
-    if (std::string(e.caption) == "-") action->setSeparator(true);
+    // A separator is a plain line, without a caption.
+    QAction* action = std::string(e.caption) == "-" ? menu->addSeparator() : menu->addAction(QString::fromLatin1(e.caption));
     if (*e.shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(e.shortcut)));
     actions.push_back(action);
   }

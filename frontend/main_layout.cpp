@@ -4,9 +4,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QEvent>
 #include <QLabel>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -47,6 +49,9 @@ constexpr row_place kTitle{0.285f, 0.1f, false};
 constexpr row_place kData{0.39f, 0.22f, false};
 constexpr row_place kLamp{0.615f, kLampSize, true};
 constexpr row_place kUnit{0.64f, 0.2f, false};
+constexpr double kIoLabelWidth = 795;     // the logic-I/O labels' designed width
+constexpr double kTimeLabelWidth = 1875;  // "seconds per screen", designed
+constexpr double kYAxisLabelHeight = 435;
 
 // The control's font as the window was built with it, before any fitting.
 QFont designed_font(QWidget* control) {
@@ -78,13 +83,13 @@ int needed_width(const QWidget* control, const QFont& font, const QString& text)
 
 // The sizes of the layout were drawn for narrower fonts than those of this
 // platform: a text too wide for its control is shown in a smaller font, down
-// to 6 points, from `start` points.
-void fit_font(QWidget* control, const QString& text, double start) {
+// to 6 points, from `start` points. `gap` pixels at the right stay free.
+void fit_font(QWidget* control, const QString& text, double start, int gap = 0) {
   if (!control) return;
   constexpr double kSmallest = 6, kStep = 0.25;
   QFont f = control->font();
   f.setPointSizeF(start);
-  while (f.pointSizeF() - kStep >= kSmallest && needed_width(control, f, text) > control->width()) {
+  while (f.pointSizeF() - kStep >= kSmallest && needed_width(control, f, text) + gap > control->width()) {
     f.setPointSizeF(f.pointSizeF() - kStep);
   }
   control->setFont(f);
@@ -94,7 +99,8 @@ void place_channel_row(frm_ostrel& w, size_t i, int k, int16_t fs) {
   const float row_top = kRowPitch * static_cast<float>(k);
   QLabel* title = element(w.lb_data_title, i);
   place_control(title, kTitle.left, row_top, kTitle.width, kRowHeight, fs);
-  if (title && fs > 0) fit_font(title, title->text(), fs);
+  // A margin between the title and its value.
+  if (title && fs > 0) fit_font(title, title->text(), fs, library::twips_to_pixels(library::layout_margin()));
   place_control(element(w.lb_data_data, i), kData.left, row_top, kData.width, kRowHeight, fs);
   for (size_t j = 0; j < 3; ++j) {
     place_control(element(w.sh_stat, 3 * i + j), kLamp.left, row_top + kLampStep * static_cast<float>(j), kLamp.width,
@@ -180,6 +186,9 @@ void place_limit_boxes(frm_ostrel& w, int plotted) {
 // Step 15: the labels left of the graph.
 void place_graph_labels(frm_ostrel& w) {
   const double box_width = width(w.txt_graph_limits[0]);
+  // As high as its lines (one a plotted channel), never lower than designed.
+  set_height_clamped(w.lb_y_axis, std::max(kYAxisLabelHeight, library::text_height(w.lb_y_axis->font(),
+                                                                                  w.lb_y_axis->text().toStdString())));
   library::set_top(w.lb_y_axis, top(w.pic) + (height(w.pic) - height(w.lb_y_axis)) / 2);
   library::set_left(w.lb_y_axis, 120);
   set_width_clamped(w.lb_y_axis, box_width);
@@ -222,6 +231,16 @@ void place_io_boxes(frm_ostrel& w) {
   }
 }
 
+// The labels of the logic-I/O rows are as wide as the widest of their texts
+// and a margin (never narrower than designed), so that the boxes stand clear
+// of the colons.
+void size_io_labels(frm_ostrel& w) {
+  double widest = 0;
+  for (const QLabel* label : w.lb_io) widest = std::max(widest, library::text_width(label->font(), label->text().toStdString()));
+  const double label_width = std::max(kIoLabelWidth, widest + library::layout_margin());
+  for (QLabel* label : w.lb_io) library::set_width(label, label_width);
+}
+
 }  // namespace
 
 void place_control(QWidget* control, float left_part, float top_part, float width_part, float height_part,
@@ -240,6 +259,36 @@ void place_control(QWidget* control, float left_part, float top_part, float widt
   }
 }
 
+namespace {
+// Before the window is first shown its frame is not known (the window
+// manager adds it): a window sized to the screen then has a client area of
+// the screen's size, its bottom off the screen. The window is laid out
+// again, once, when its frame becomes known.
+class FrameWatch : public QObject {
+ public:
+  static constexpr const char* kName = "frame_watch";
+  explicit FrameWatch(frm_ostrel& w) : QObject(&w), window_(w) {
+    setObjectName(kName);
+    w.installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* e) override {
+    const auto type = e->type();
+    if (type != QEvent::Move && type != QEvent::Resize && type != QEvent::Show) return false;
+    if (window_.frameGeometry().size() == window_.size()) return false;
+    window_.removeEventFilter(this);
+    frm_ostrel* w = &window_;
+    QTimer::singleShot(0, w, [w] {
+      if (w->windowState() == Qt::WindowNoState && w->is_loaded()) w->graph.layout_main_window();
+    });
+    deleteLater();
+    return false;
+  }
+
+ private:
+  frm_ostrel& window_;
+};
+}  // namespace
+
 void apply_window_state(frm_ostrel& w) {
   int16_t state = library::get_int_setting("Ostrel", "Settings", "WindowState", 0, int16_t{0}, int16_t{2});
   if (state == 2) {
@@ -252,6 +301,9 @@ void apply_window_state(frm_ostrel& w) {
   library::set_top(&w, 0);
   library::set_height(&w, library::screen_height());
   library::set_width(&w, library::screen_width());
+  if (w.frameGeometry().size() == w.size() && !w.findChild<QObject*>(FrameWatch::kName)) {
+    new FrameWatch(w);
+  }
 }
 
 void layout_main_window(frm_ostrel& w) {
@@ -344,6 +396,7 @@ void lay_out_controls(frm_ostrel& w) {
   library::set_top(w.txt_time, top(w.pic) - height(w.txt_time) - 120);
   w.txt_time->setText(QString::fromStdString(library::single_text(w.graph.state().seconds_per_screen)));
   library::set_top(w.lb_time, top(w.txt_time));
+  library::set_width(w.lb_time, std::max(kTimeLabelWidth, library::text_width(w.lb_time->font(), w.lb_time->text().toStdString()) + library::layout_margin()));
   library::set_left(w.lb_time, sw - width(w.lb_time) - 120);
   library::set_left(w.txt_time, left(w.lb_time) - width(w.txt_time));
 
@@ -364,6 +417,7 @@ void lay_out_controls(frm_ostrel& w) {
     w.graph.box_resized();
   }
 
+  size_io_labels(w);
   place_io_boxes(w);
   w.show();
 }

@@ -11,6 +11,7 @@
 #include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QWidget>
+#include <cmath>
 
 namespace library {
 
@@ -90,6 +91,26 @@ int32_t colour_bgr(const QColor& c) {
                               static_cast<uint32_t>(c.blue()) << 16);
 }
 
+namespace {
+// Relative luminance of an sRGB colour, 0 (black) to 1 (white).
+double luminance(const QColor& c) {
+  auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+QColor blend(const QColor& a, const QColor& b, double part_of_b) {
+  auto mix = [part_of_b](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * part_of_b)); };
+  return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()));
+}
+}  // namespace
+
+QColor contrasting_text_colour(const QColor& back) {
+  // Contrast ratios (L1 + 0.05) / (L2 + 0.05) against black and against white.
+  const double l = luminance(back);
+  const double with_black = (l + 0.05) / 0.05, with_white = 1.05 / (l + 0.05);
+  return with_black >= with_white ? QColor(Qt::black) : QColor(Qt::white);
+}
+
 QColor button_face_colour() { return QApplication::palette().color(QPalette::Button); }
 QColor button_text_colour() { return QApplication::palette().color(QPalette::ButtonText); }
 
@@ -97,6 +118,7 @@ void set_back_colour(QWidget* w, const QColor& colour) {
   QPalette p = w->palette();
   QPalette::ColorRole role = back_role(w);
   p.setColor(role, colour);
+  p.setColor(QPalette::Disabled, fore_role(w), blend(contrasting_text_colour(colour), colour, 0.4));
   w->setPalette(p);
   if (role == QPalette::Window) {
     w->setBackgroundRole(role);  // a check box fills with the Button role otherwise
@@ -111,6 +133,11 @@ void set_fore_colour(QWidget* w, const QColor& colour) {
   w->setPalette(p);
 }
 
+void set_readable_colours(QWidget* w, const QColor& back) {
+  set_back_colour(w, back);
+  set_fore_colour(w, contrasting_text_colour(back));
+}
+
 QColor back_colour(const QWidget* w) { return w->palette().color(back_role(w)); }
 QColor fore_colour(const QWidget* w) { return w->palette().color(fore_role(w)); }
 
@@ -119,6 +146,7 @@ void reset_back_colour(QWidget* w) {
   QPalette::ColorRole role = back_role(w);
   QPalette inherited = w->parentWidget() ? w->parentWidget()->palette() : QApplication::palette();
   p.setColor(role, role == QPalette::Button ? QApplication::palette().color(QPalette::Button) : inherited.color(role));
+  p.setColor(QPalette::Disabled, fore_role(w), inherited.color(QPalette::Disabled, fore_role(w)));
   w->setPalette(p);
   if (role == QPalette::Button && w->style() == flat_button_style()) w->setStyle(nullptr);  // the application's style
 }

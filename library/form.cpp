@@ -117,6 +117,18 @@ void Form::press(QAbstractButton* button) {
   button->click();
 }
 
+void Form::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::WindowTitleChange && loaded_) widen_to_caption(this);
+  // A window that a modal window of the program blocks never comes above
+  // it: activated (its frame clicked, another program ending), it raises the
+  // modal window again.
+  if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != this && modal->isVisible()) modal->raise();
+  }
+  QWidget::changeEvent(e);
+}
+
 void Form::keyPressEvent(QKeyEvent* e) {
   if (e->modifiers() & ~(Qt::KeypadModifier)) return QWidget::keyPressEvent(e);
   switch (e->key()) {

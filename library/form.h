@@ -9,7 +9,8 @@
 // - Escape presses the cancel button only, Enter the focused button or the
 //   default button, each taking the focus first so that a text box left for
 //   it is checked before the button acts;
-// - what the window draws is kept (a backing image behind the controls).
+// - what the window draws is kept (a backing image behind the controls);
+// - a loaded window whose caption changes widens when the caption needs it.
 // Buttons are `CommandButton`s: pressed by their access key they too take
 // the focus first.
 // A window's font, unless it sets its own, is the one its platform gave a
@@ -93,6 +94,7 @@ class Form : public QWidget {
   // allows it only with a control box.
   virtual bool close_requested() { return control_box_; }
 
+  void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;

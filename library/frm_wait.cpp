@@ -1,5 +1,7 @@
 #include "library/frm_wait.h"
 
+#include <algorithm>
+
 #include "library/colour.h"
 #include "library/layout_kit.h"
 #include "library/wait.h"
@@ -36,10 +38,16 @@ void frm_wait::form_load() {
   connect(btn_ok, &QPushButton::clicked, this, [this] { btn_ok_Click(); });
   btn_ok->setVisible(!has_command);
 
-  // The window follows the prompt's size alone (the margin in force is not reset here).
+  // The window follows the prompt's size (the margin in force is not reset
+  // here), and is at least as wide as its caption needs.
+  setWindowTitle(QString::fromLatin1(wait_caption()));
   double m = layout_margin();
   set_bounds(lb_prompt, m, m, text_height(this, wait_prompt()), text_width(this, wait_prompt()));
   lb_prompt->setText(QString::fromLatin1(wait_prompt()));
+  // Whole pixels: never narrower or lower than the label draws its text.
+  const QSize drawn = lb_prompt->sizeHint();
+  set_width(lb_prompt, std::max(library::width(lb_prompt), pixels_to_twips(drawn.width())));
+  set_height(lb_prompt, std::max(library::height(lb_prompt), pixels_to_twips(drawn.height())));
   set_width(this, (library::width(this) - scale_width(this)) + library::width(lb_prompt) + 2 * m);
   set_height(this, (library::height(this) - scale_height(this)) + library::height(lb_prompt) + library::height(btn_ok) +
                        3 * m);
@@ -50,7 +58,6 @@ void frm_wait::form_load() {
   pie_radius_ = static_cast<float>(library::height(btn_ok) / 2);
   pie_x_ = static_cast<float>(scale_width(this) / 2);
   pie_y_ = static_cast<float>(scale_height(this) - pie_radius_ - m);
-  setWindowTitle(QString::fromLatin1(wait_caption()));
   pie_angle_ = kTurn;
   centre_on_screen(this);
   if (has_command) {

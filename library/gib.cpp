@@ -1,7 +1,10 @@
 #include "library/gib.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
+#include <QWindow>
 #include <cmath>
 #include <optional>
 
@@ -113,6 +116,19 @@ frm_gib& window() {
   return *instance;
 }
 
+// A box without buttons stays up while its caller works without handing
+// the event loop back (collecting data, for instance): it is painted before
+// the call returns, once the window system shows it (the window manager
+// maps a window a little later than it is shown; half a second at most).
+void paint_once_shown(QWidget* w) {
+  QElapsedTimer clock;
+  clock.start();
+  while (w->isVisible() && w->windowHandle() && !w->windowHandle()->isExposed() && clock.elapsed() < 500)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  QCoreApplication::processEvents();
+  if (w->isVisible()) w->repaint();
+}
+
 }  // namespace
 
 void set_message_box_responder(MessageBoxResponder r) { responder() = std::move(r); }
@@ -152,7 +168,7 @@ int show_message_box(const std::string& prompt, std::string& buttons, int32_t st
   box_shown = true;
   if (non_modal) {
     w.show_modeless();
-    pause_ms(0);
+    paint_once_shown(&w);
     return -1;
   }
   int result = -1;

@@ -44,6 +44,14 @@ QRect screen_rect() {
   return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
 }
 
+// The outer width a window's caption needs, in pixels, never beyond the
+// screen (a longer caption is cut by the title bar whatever the width); none
+// for a window without a caption.
+int caption_pixels(const QWidget* w) {
+  if (w->windowTitle().isEmpty()) return 0;
+  return std::min(twips_to_pixels(caption_width(w)), screen_rect().width());
+}
+
 // A window's frame: outer size minus client size, in pixels.
 QSize frame_extra(const QWidget* w) { return w->frameGeometry().size() - w->size(); }
 
@@ -110,9 +118,13 @@ void set_width(QWidget* w, double twips) {
   ensure_size(w);
   int px = twips_to_pixels(twips);
   if (w->isWindow())
-    set_client_size(w, QSize(px - frame_extra(w).width(), w->height()));
+    set_client_size(w, QSize(std::max(px, caption_pixels(w)) - frame_extra(w).width(), w->height()));
   else
     w->resize(std::max(px, 0), w->height());
+}
+
+void widen_to_caption(QWidget* window) {
+  if (window->frameGeometry().width() < caption_pixels(window)) set_width(window, width(window));
 }
 
 void centre_on_screen(QWidget* window) {
@@ -127,15 +139,30 @@ void size_to_hint(QWidget* control) {
   control->resize(hint.expandedTo(control->minimumSizeHint()).expandedTo(QSize(0, 0)));
 }
 
-double list_height(const QListWidget* list, int rows) {
-  // A row's height as the list's style draws one, measured on a list of the
-  // same font and style, so that the list itself is not touched.
+namespace {
+// A row's height as the list's style draws one, measured on a list of the
+// same font and style, so that the list itself is not touched.
+int list_row_pixels(const QListWidget* list) {
   QListWidget probe;
   probe.setStyle(list->style());
   probe.setFont(list->font());
   probe.addItem("Xg");
-  const int row = probe.sizeHintForRow(0);
-  return pixels_to_twips(rows * row + 2 * list->frameWidth());
+  return std::max(1, probe.sizeHintForRow(0));
+}
+}  // namespace
+
+double list_height(const QListWidget* list, int rows) {
+  return pixels_to_twips(rows * list_row_pixels(list) + 2 * list->frameWidth());
+}
+
+double list_height_within(const QListWidget* list, double twips) {
+  const int row = list_row_pixels(list);
+  const int rows = (twips_to_pixels(twips) - 2 * list->frameWidth()) / row;
+  return pixels_to_twips(std::max(rows, 1) * row + 2 * list->frameWidth());
+}
+
+double caption_scale_width(const QWidget* window) {
+  return caption_width(window) - (width(window) - scale_width(window));
 }
 
 double caption_width(const QWidget* window) {

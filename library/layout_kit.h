@@ -19,8 +19,8 @@
 //   font first and let the kit take its size hint, or call `size_to_hint`
 //   after they change;
 // - list boxes take whole rows (`list_height`), windows at least the width
-//   of their caption (`caption_width`), and the tab order follows the
-//   controls' places (`tab_in_reading_order`).
+//   of their caption (`caption_width`, kept by `set_width` and `fit_form`),
+//   and the tab order follows the controls' places (`tab_in_reading_order`).
 
 #include <QFont>
 #include <cstdint>
@@ -63,7 +63,7 @@ double width(const QWidget* w);   // a window: outer width
 void set_top(QWidget* w, double twips);
 void set_left(QWidget* w, double twips);
 void set_height(QWidget* w, double twips);
-void set_width(QWidget* w, double twips);
+void set_width(QWidget* w, double twips);  // a window: never below `caption_width`
 // Client area of a window (or the inside of any widget).
 double scale_width(const QWidget* w);
 double scale_height(const QWidget* w);
@@ -78,10 +78,19 @@ void size_to_hint(QWidget* control);
 // The height of a list box that shows `rows` whole rows of its own row
 // height, frame included, without a scroll bar.
 double list_height(const QListWidget* list, int rows);
+// The height of the most whole rows that fit in `twips` (at least one row).
+double list_height_within(const QListWidget* list, double twips);
 // The outer width a window needs for its title bar to show its caption
 // whole: the caption in the title font, the window's icon and its frame
 // buttons (the window manager's exact sizes are not known to the program).
+// `set_width` never makes a window narrower than this (nor than the screen
+// when the caption is wider), and a `Form` whose caption changes widens to it.
 double caption_width(const QWidget* window);
+// The client width of a window of `caption_width`: what a control spanning
+// the window's client area (margins included) needs for the caption to show.
+double caption_scale_width(const QWidget* window);
+// Widens a window that is narrower than its caption needs.
+void widen_to_caption(QWidget* window);
 // Tab order of every focusable control of `window` in reading order: rows
 // from the top (controls whose vertical extents overlap share a row), left
 // to right within a row.

@@ -32,9 +32,8 @@ void frm_id::form_load() {
   const double m = library::layout_margin();
   double row = library::text_height(this, "Xg");
   // As wide as six letters, or as the title bar needs to show the caption.
-  const double border = library::width(this) - library::scale_width(this);
-  library::set_width(
-      ls_id, std::max(library::text_width(this, "WWWWWW") + 4 * m, library::caption_width(this) - border - 2 * m));
+  library::set_width(ls_id,
+                     std::max(library::text_width(this, "WWWWWW") + 4 * m, library::caption_scale_width(this) - 2 * m));
   library::set_height(ls_id, library::list_height(ls_id, kListRows));
   library::set_height(btn_exit, row + 3 * m);
   library::set_width(btn_exit, library::width(ls_id));

@@ -1,5 +1,6 @@
 #include "link/frm_key.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "library/colour.h"
@@ -118,8 +119,14 @@ void frm_key::lay_out() {
   for (QLabel* line : lb_data) {
     line->setFrameStyle(QFrame::Box | QFrame::Plain);
     library::set_font(line, "Courier New", 20.25, library::font_bold);
-    library::set_height(line, library::text_height(line->font(), "W") + m);
-    library::set_width(line, library::text_width(line->font(), std::string(kDisplayChars, 'W')) + m);
+    // A full display line in the display font, with the box's frame, and a
+    // margin: whatever the line shows stays whole.
+    const QString shown = line->text();
+    line->setText(QString(kDisplayChars, 'W'));
+    library::size_to_hint(line);
+    library::set_height(line, std::max(library::height(line), library::text_height(line->font(), "W")) + m);
+    library::set_width(line, library::width(line) + m);
+    line->setText(shown);
   }
   library::set_bounds(lb_data[0], m, m, 0, 0);
   library::set_bounds(lb_data[1], library::top(lb_data[0]) + library::height(lb_data[0]) + m, m, 0, 0);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QAction>
 #include <QEventLoop>
 #include <QTimer>
@@ -526,7 +528,8 @@ TEST_F(Deck, RateAndSweepFollowTheClock) {
   cycle_at(*w, 6000);
   EXPECT_DOUBLE_EQ(w->sweep_x, 0.5);
   const QImage& chart = w->pic->canvas().image();
-  int cursor = static_cast<int>(std::lround((w->sweep_x + w->pixel_x) * chart.width()));
+  // The pixel column that holds the cursor's x (a line at 363.5 is drawn in column 363).
+  int cursor = static_cast<int>(std::floor((w->sweep_x + w->pixel_x) * chart.width()));
   EXPECT_EQ(chart.pixelColor(std::min(cursor, chart.width() - 1), chart.height() / 2), QColor(255, 0, 0));
   // Cycles far less than a pixel apart leave one cursor.
   for (uint32_t t = 6001; t < 6400; ++t) cycle_at(*w, t);

@@ -4,6 +4,7 @@
 
 #include <QTest>
 
+#include "library/layout_kit.h"
 #include "link/connection.h"
 #include "platform/boxes.h"
 #include "tests/busdeck/bus_fixture.h"
@@ -56,6 +57,24 @@ class Chooser : public zelm_test::BusFixture {
   }
   FakeOpener opener;
 };
+
+// The chooser is as wide as its caption needs and its list shows whole
+// rows, adding and deleting.
+TEST_F(Chooser, ShowsItsCaptionAndWholeRows) {
+  for (bool deleting : {false, true}) {
+    SCOPED_TRACE(deleting);
+    opener.deleting = deleting;
+    opener.roster = "ABCDEFGHIJKL";
+    run([](frm_id* w) {
+      EXPECT_GE(library::width(w), library::caption_width(w) - library::twips_per_pixel());
+      const int row = w->ls_id->sizeHintForRow(0);
+      ASSERT_GT(row, 0);
+      EXPECT_EQ(w->ls_id->viewport()->height() % row, 0) << "a row is cut";
+      EXPECT_GE(w->ls_id->viewport()->height(), 10 * row);
+      w->btn_cancel->click();
+    });
+  }
+}
 
 TEST_F(Chooser, AddingListsTheFreeLettersAndTestsNothingAtLoad) {
   opener.roster = "AB";

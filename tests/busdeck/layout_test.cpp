@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <algorithm>
+#include <vector>
 
 #include "busdeck/frm_485.h"
 #include "busdeck/main_layout.h"
@@ -38,14 +40,36 @@ TEST(Layout, AShortWindowGrowsToTheLastButtonFirst) {
   EXPECT_FALSE(arrange_layout(in).grow_by);
 }
 
+// Every rectangle of a unit's row.
+std::vector<busdeck::twips_rect> row_rects(const busdeck::unit_layout& r) {
+  std::vector<busdeck::twips_rect> all{r.name, r.eff, r.eff_units};
+  for (const auto* rects : {&r.data, &r.units}) all.insert(all.end(), rects->begin(), rects->end());
+  all.insert(all.end(), r.lamps.begin(), r.lamps.end());
+  all.insert(all.end(), r.io.begin(), r.io.end());
+  return all;
+}
+
+double row_top(const busdeck::unit_layout& r) {
+  double top = 1e9;
+  for (const auto& x : row_rects(r)) top = std::min(top, x.top);
+  return top;
+}
+
+double row_bottom(const busdeck::unit_layout& r) {
+  double bottom = -1e9;
+  for (const auto& x : row_rects(r)) bottom = std::max(bottom, x.bottom());
+  return bottom;
+}
+
 TEST(Layout, RowsTitlesAndChart) {
+  // Titles end at 315; rows as high as their lamp column (three lamps of
+  // 105 and two gaps of 30: 375), one margin apart; the chart one margin
+  // below the last row (or below the titles).
   struct Case {
     size_t units;
     double chart_top;
   };
-  // Titles end at 315; rows of 255 one margin apart; the chart one margin
-  // below the last row (or below the titles).
-  for (const Case& c : {Case{0, 375}, Case{1, 690}, Case{3, 1320}}) {
+  for (const Case& c : {Case{0, 375}, Case{1, 810}, Case{3, 1680}}) {
     SCOPED_TRACE(c.units);
     auto out = arrange_layout(design(c.units));
     ASSERT_EQ(out.rows.size(), c.units);
@@ -55,18 +79,32 @@ TEST(Layout, RowsTitlesAndChart) {
     EXPECT_DOUBLE_EQ(out.chart.bottom(), 9000 - 60);
     for (size_t u = 0; u < c.units; ++u) {
       const auto& r = out.rows[u];
-      const double top = 375 + static_cast<double>(u) * (255 + 60);
-      EXPECT_DOUBLE_EQ(r.name.top, top);
-      for (const auto* rects : {&r.data, &r.units})
-        for (const auto& x : *rects) EXPECT_DOUBLE_EQ(x.top, top);
-      EXPECT_DOUBLE_EQ(r.eff.top, top);
-      EXPECT_DOUBLE_EQ(r.eff_units.top, top);
-      EXPECT_DOUBLE_EQ(r.io[0].top, top + (255 - 0.75 * 255) / 2);
+      const double top = u == 0 ? 375 : row_bottom(out.rows[u - 1]) + 60;  // one gap below the row above
+      EXPECT_DOUBLE_EQ(row_top(r), top);
+      EXPECT_DOUBLE_EQ(row_bottom(r), top + 375);
+      // Each box in the middle of the row, and each channel's lamp column.
+      const double middle = top + 375.0 / 2;
+      std::vector<busdeck::twips_rect> boxes{r.name, r.eff, r.eff_units};
+      for (const auto* rects : {&r.data, &r.units}) boxes.insert(boxes.end(), rects->begin(), rects->end());
+      boxes.insert(boxes.end(), r.io.begin(), r.io.end());
+      for (const auto& x : boxes) EXPECT_NEAR(x.top + x.height / 2, middle, 1e-9);
+      for (size_t ch = 0; ch < 3; ++ch)  // each channel's lamp column
+        EXPECT_NEAR((r.lamps[3 * ch].top + r.lamps[3 * ch + 2].bottom()) / 2, middle, 1e-9);
     }
     if (c.units > 0) {
-      EXPECT_DOUBLE_EQ(out.chart.top, out.rows.back().name.bottom() + 60);
+      EXPECT_DOUBLE_EQ(out.chart.top, row_bottom(out.rows.back()) + 60);
     }
   }
+}
+
+TEST(Layout, RowsStandApartOnThePixelGrid) {
+  // At 96 dpi with the value boxes taller than the lamp column: no box of
+  // a row reaches the next row.
+  layout_input in = design(3);
+  in.pixel = 15;
+  in.data_height = 420;
+  auto out = arrange_layout(in);
+  for (size_t u = 1; u < out.rows.size(); ++u) EXPECT_GE(row_top(out.rows[u]) - row_bottom(out.rows[u - 1]), 60);
 }
 
 TEST(Layout, LampsBoxesAndColumns) {
@@ -75,10 +113,11 @@ TEST(Layout, LampsBoxesAndColumns) {
   for (size_t c = 0; c < 3; ++c) {
     for (size_t k = 0; k < 3; ++k) {
       const auto& lamp = r.lamps[3 * c + k];
-      EXPECT_DOUBLE_EQ(lamp.width, 85);
-      EXPECT_DOUBLE_EQ(lamp.height, 85);
+      // Seven pixels square at 96 dpi, two pixels below the lamp above.
+      EXPECT_DOUBLE_EQ(lamp.width, 105);
+      EXPECT_DOUBLE_EQ(lamp.height, 105);
       if (k > 0) {
-        EXPECT_DOUBLE_EQ(lamp.top, r.lamps[3 * c + k - 1].bottom());
+        EXPECT_DOUBLE_EQ(lamp.top, r.lamps[3 * c + k - 1].bottom() + 30);
       }
     }
     EXPECT_DOUBLE_EQ(r.lamps[3 * c].left, r.data[c].right() + 60);
@@ -89,14 +128,14 @@ TEST(Layout, LampsBoxesAndColumns) {
     EXPECT_DOUBLE_EQ(gap, b == 6 || b == 12 ? 60 : 0) << b;
   }
   // The pitch takes the lamps' width as the layout starts: the design 255,
-  // then their laid-out 85.
+  // then their laid-out 105.
   const double pitch_first = r.data[1].left - r.data[0].left;
   EXPECT_DOUBLE_EQ(pitch_first, 1035 + 255 + 1035 + 180);
   layout_input later = design(1);
-  later.lamp_width = 85;
+  later.lamp_width = 105;
   auto again = arrange_layout(later);
-  EXPECT_DOUBLE_EQ(again.rows[0].data[1].left - again.rows[0].data[0].left, 1035 + 85 + 1035 + 180);
-  EXPECT_DOUBLE_EQ(again.titles[0].width, 1035 + 85 + 1035 + 180 - 60);
+  EXPECT_DOUBLE_EQ(again.rows[0].data[1].left - again.rows[0].data[0].left, 1035 + 105 + 1035 + 180);
+  EXPECT_DOUBLE_EQ(again.titles[0].width, 1035 + 105 + 1035 + 180 - 60);
   EXPECT_DOUBLE_EQ(again.titles[3].left, again.rows[0].io[0].left);
   EXPECT_DOUBLE_EQ(again.titles[5].width, 4 * 0.75 * 255);
   EXPECT_DOUBLE_EQ(again.titles[6].left, again.titles[5].right() + 60);
@@ -149,7 +188,7 @@ TEST_F(WindowLayout, TickMarksStayThroughRepaints) {
   QCoreApplication::processEvents();
   EXPECT_EQ(w->grab().toImage().pixelColor(x, w->pic->y()), QColor(Qt::black));
   // The rows follow the layout: B's name one row below A's.
-  EXPECT_EQ(w->lb_name[1]->y() - w->lb_name[0]->y(), library::twips_to_pixels(255 + 60));
+  EXPECT_EQ(w->lb_name[1]->y() - w->lb_name[0]->y(), library::twips_to_pixels(375 + 60));
   EXPECT_EQ(w->lb_name[1]->text().toStdString(), "B");
   w->able_timer(true);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QWidget>
 
 #include "library/colour.h"
@@ -52,6 +53,22 @@ TEST(BitGrid, ShowsWordsAndStatesAndReadsThemBack) {
   EXPECT_NEAR(grid.bottom(), row_top(kPlan, 1) + 480, 1e-9);
   EXPECT_NEAR(grid.right(), column_left(kPlan, 12) - 240 + 1440, 1e-9);
   EXPECT_NEAR(library::left(grid.headings[1]), column_left(kPlan, 12) - 240, library::twips_per_pixel());
+  // Headings over neighbouring groups (as in the patterns dialog): each as
+  // wide as its text, clear of the next one by a margin.
+  {
+    GridPlan close = kPlan;
+    close.headings = {{"Logic Outputs", 0, 0, 1440}, {"Internal Matrix", 6, 0, 1440}, {"Logic Inputs", 12, 240, 1440}};
+    QWidget other;
+    BitGrid patterns(16);
+    patterns.build(&other, 2, true, [](int) {});
+    patterns.lay_out(close, 2);
+    ASSERT_EQ(patterns.headings.size(), 3u);
+    for (size_t h = 0; h < 3; ++h) {
+      const QLabel* heading = patterns.headings[h];
+      EXPECT_GE(library::width(heading), library::text_width(heading->font(), heading->text().toStdString()));
+      if (h < 2) EXPECT_LT(heading->geometry().right(), patterns.headings[h + 1]->geometry().left()) << h;
+    }
+  }
 
   for (int32_t word : {0x0000, 0x8001, 0x0FC0, 0xFFFF, 0x1234}) {
     grid.show_word(1, word);

@@ -157,8 +157,14 @@ TEST_F(Calculation, LoadShowsTheTypeTheStringAndTheKeys) {
       EXPECT_EQ(w.lb_rpn->text().split("\r\n").size(), c.lines) << c.identity;
       const double line = library::text_height(&w, "M");
       EXPECT_NEAR(library::height(w.lb_rpn), (c.lines + 0.5) * line, library::twips_per_pixel());
-      EXPECT_NEAR(library::top(w.ls_calc_type) + library::height(w.ls_calc_type),
-                  library::top(w.lb_rpn) + library::height(w.lb_rpn), library::twips_per_pixel());
+      // The type list ends level with the key list, or above it by less than
+      // a row: it shows whole rows.
+      const double list_bottom = library::top(w.ls_calc_type) + library::height(w.ls_calc_type);
+      const double keys_bottom = library::top(w.lb_rpn) + library::height(w.lb_rpn);
+      const double row = library::pixels_to_twips(w.ls_calc_type->sizeHintForRow(0));
+      EXPECT_LE(list_bottom, keys_bottom + library::twips_per_pixel());
+      EXPECT_GT(list_bottom, keys_bottom - row);
+      EXPECT_EQ(w.ls_calc_type->viewport()->height() % w.ls_calc_type->sizeHintForRow(0), 0);
       // The window ends one margin below its lowest control.
       const double lowest = std::max(library::top(w.lb_rpn) + library::height(w.lb_rpn),
                                      library::top(w.btn_exit) + library::height(w.btn_exit));

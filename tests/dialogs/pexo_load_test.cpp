@@ -254,18 +254,19 @@ TEST_F(PexoLoad, FieldsCaptionsAndButtonsByModuleAndType) {
   }
 }
 
-// Lists sized by their entries, rows below them one label height apart,
-// the buttons one margin below the last row and the window round them;
-// the tab order.
+// One margin above the lists' title, lists sized by their entries, rows
+// below them one label height apart with each label centred on its box, the
+// buttons one margin below the last row and one margin from the right edge,
+// the window round them; the tab order.
 TEST_F(PexoLoad, LayoutFollowsTheModule) {
   struct Case {
     const char* module;
     double list_height;
     double first_row;
   } cases[] = {
-      {"RONK", 6 * 270, 255 + 6 * 270 + 60},
-      {"PEXO", 4 * 270, 255 + 4 * 270 + 60},
-      {"SOPT", 2 * 270, 255 + 2 * 270 + 60 + 255 + 4 * 270 + 60},
+      {"RONK", 6 * 270, 60 + 255 + 6 * 270 + 60},
+      {"PEXO", 4 * 270, 60 + 255 + 4 * 270 + 60},
+      {"SOPT", 2 * 270, 60 + 255 + 2 * 270 + 60 + 255 + 4 * 270 + 60},
   };
   const double pixel = library::twips_per_pixel();
   for (const Case& c : cases) {
@@ -274,12 +275,18 @@ TEST_F(PexoLoad, LayoutFollowsTheModule) {
     frm_pexo w;
     run(w, [&] {
       SCOPED_TRACE(c.module);
-      EXPECT_NEAR(library::top(w.ls_list[0]), 255, pixel);
+      EXPECT_NEAR(library::top(w.lb_title[0]), 60, pixel);
+      EXPECT_NEAR(library::top(w.ls_list[0]), 60 + 255, pixel);
       EXPECT_NEAR(library::height(w.ls_list[0]), c.list_height, pixel);
       for (size_t r = 0; r < 4; ++r) {
         EXPECT_NEAR(library::top(w.lb_value[r]), c.first_row + 375 * static_cast<double>(r), 2 * pixel);
-        EXPECT_EQ(library::top(w.txt_value[r]), library::top(w.lb_value[r]));
+        for (const QLabel* label : {w.lb_value[r], w.lb_unit[r]}) {
+          EXPECT_EQ(label->geometry().center().y(), w.txt_value[r]->geometry().center().y()) << r;
+          EXPECT_TRUE(label->alignment() & Qt::AlignVCenter);
+        }
       }
+      for (const QWidget* b : {static_cast<QWidget*>(w.btn_exit), static_cast<QWidget*>(w.btn_pexo_cal[0])})
+        EXPECT_NEAR(library::left(b) + library::width(b), library::scale_width(&w) - 60, pixel);
       const double buttons = c.first_row + 4 * 375 + 60;
       EXPECT_NEAR(library::top(w.btn_exit), buttons, 2 * pixel);
       EXPECT_NEAR(library::top(w.btn_next), buttons, 2 * pixel);
@@ -298,6 +305,32 @@ TEST_F(PexoLoad, LayoutFollowsTheModule) {
       }
     });
   }
+}
+
+// A type without some rows stacks the rows it shows: the buttons one
+// margin below the last of them, with no empty band; changing the type
+// stacks them again.
+TEST_F(PexoLoad, RowsShownStackWithoutGaps) {
+  channel_1("RONT", "05050000");  // mV/V, positive only: full scale and plus only
+  ScriptedMessages messages;
+  messages.answer("Channel not calibrated.", 0);  // leaving after the type change: restore
+  frm_pexo w;
+  run(w, [&] {
+    ASSERT_FALSE(w.txt_value[2]->isVisible());
+    ASSERT_FALSE(w.txt_value[3]->isVisible());
+    const double pitch = library::top(w.txt_value[1]) - library::top(w.txt_value[0]);
+    EXPECT_NEAR(pitch, 375, library::twips_per_pixel());
+    const double last_bottom = library::top(w.txt_value[1]) + library::height(w.txt_value[1]);
+    EXPECT_NEAR(library::top(w.btn_exit), last_bottom + 60, library::twips_per_pixel());
+    EXPECT_NEAR(library::scale_height(&w), library::top(w.btn_exit) + library::height(w.btn_exit) + 60,
+                2 * library::twips_per_pixel());
+    // Shunt, positive and negative: all four rows, the buttons below the fourth.
+    select_entry(w.ls_list[0], 0);
+    ASSERT_TRUE(w.txt_value[3]->isVisible());
+    const double fourth_bottom = library::top(w.txt_value[3]) + library::height(w.txt_value[3]);
+    EXPECT_NEAR(library::top(w.txt_value[3]) - library::top(w.txt_value[0]), 3 * 375, 2 * library::twips_per_pixel());
+    EXPECT_NEAR(library::top(w.btn_exit), fourth_bottom + 60, library::twips_per_pixel());
+  });
 }
 
 }  // namespace

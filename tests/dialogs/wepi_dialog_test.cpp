@@ -2,6 +2,8 @@
 // unit "A" carries the counter).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sstream>
 
 #include "dialogs/frm_wepi.h"
@@ -166,7 +168,10 @@ TEST_F(PulseCounter, TheGridAndTheButtonsFollowTheTechnicianMode) {
       const double last = technician ? bottom(w.ls_wepi[6]) : bottom(w.ls_wepi[4]);
       const double px = library::twips_per_pixel();
       EXPECT_NEAR(library::scale_height(&w), last + 5 * m, px) << technician;
-      EXPECT_NEAR(library::scale_width(&w), library::left(w.ls_wepi[2]) + library::width(w.ls_wepi[2]) + m, px);
+      EXPECT_NEAR(library::scale_width(&w),
+                  std::max(library::left(w.ls_wepi[2]) + library::width(w.ls_wepi[2]) + m,
+                           library::caption_scale_width(&w)),
+                  px);
       EXPECT_NEAR(bottom(w.btn_exit), library::scale_height(&w) - m, px);
       EXPECT_NEAR(bottom(w.btn_next), library::top(w.btn_exit) - m, px);
       EXPECT_NEAR(library::left(w.btn_next), library::left(w.btn_exit), px);

@@ -2,12 +2,15 @@
 // with the dialogs they open driven as real windows.
 
 #include <QAction>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMenu>
 
 #include "dialogs/frm_calc.h"
 #include "dialogs/frm_chn.h"
 #include "dialogs/frm_pexo.h"
 #include "dialogs/frm_ss.h"
+#include "frontend/main_layout.h"
 #include "library/frm_data_dir.h"
 #include "library/program_info.h"
 #include "tests/frontend/menus_fixture.h"
@@ -165,6 +168,50 @@ TEST_F(Menus, SendMessageShowsEachReplyAndDropsControlCharacters) {
   EXPECT_EQ(wire(), (Wire{"AVR", "AHL1"}));
   EXPECT_TRUE(w->isEnabled());
   EXPECT_TRUE(w->polling);
+}
+
+// A separator is a plain line: no caption, never a "-" entry.
+TEST_F(Menus, SeparatorsAreLinesWithoutACaption) {
+  start();
+  int separators = 0;
+  for (const auto* entries : {&w->mn_file, &w->mn_edit, &w->menu_view, &w->mn_misc}) {
+    for (const QAction* a : *entries) {
+      EXPECT_NE(a->text(), "-");
+      if (a->isSeparator()) {
+        ++separators;
+        EXPECT_TRUE(a->text().isEmpty());
+      }
+    }
+  }
+  EXPECT_EQ(separators, 3 + 7 + 6);
+  EXPECT_TRUE(w->mn_file[4]->isSeparator());
+  EXPECT_FALSE(w->mn_file[5]->isSeparator());
+}
+
+// Labels of the main window's own layout show their texts whole: the
+// logic-I/O labels clear of their boxes, every line of the Y-axis label, and
+// a channel's title clear of its value, also in a small window.
+TEST_F(Menus, LabelsShowTheirTextsWhole) {
+  start();
+  for (QSize screen_like : {QSize(1600, 1000), QSize(800, 800)}) {
+    SCOPED_TRACE(screen_like.width());
+    w->resize(screen_like);
+    ostrel::lay_out_controls(*w);
+    for (const QLabel* label : w->lb_io) {
+      const QFontMetrics fm(label->font());
+      EXPECT_LE(fm.horizontalAdvance(label->text()), label->width()) << label->text().toStdString();
+      EXPECT_LT(label->geometry().right(), w->pic_io[0]->geometry().left()) << "a box under the colon";
+    }
+    const QFontMetrics y_fm(w->lb_y_axis->font());
+    const int lines = static_cast<int>(w->lb_y_axis->text().trimmed().split('\n').size());
+    EXPECT_GE(w->lb_y_axis->height(), lines * y_fm.lineSpacing()) << w->lb_y_axis->text().toStdString();
+    for (size_t n = 0; n < w->lb_data_title.size(); ++n) {
+      const QLabel* title = w->lb_data_title[n];
+      if (!title->isVisibleTo(w.get())) continue;
+      const int text_right = title->x() + QFontMetrics(title->font()).horizontalAdvance(title->text());
+      EXPECT_LT(text_right, w->lb_data_data[n]->x()) << "CH" << n + 1 << " runs into its value";
+    }
+  }
 }
 
 TEST_F(Menus, AHiddenMiscMenuKeepsItsShortcutsFromActing) {

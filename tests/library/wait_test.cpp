@@ -101,9 +101,11 @@ TEST_F(WaitBox, WithoutACommandItShowsOkAndSendsNothing) {
     frm_wait* w = wait_box_window();
     ASSERT_NE(w, nullptr);
     still_up = w->isVisible() && w->btn_ok->isVisible() && !w->tmr_timer.isActive() && !w->tmr_timer2.isActive();
-    // The button is centred on a client area that follows the prompt alone.
+    // The button is centred on a client area that follows the prompt, or
+    // the caption where that needs more: "Calibrate" shows whole.
     EXPECT_NEAR(left(w->btn_ok) + width(w->btn_ok) / 2, scale_width(w) / 2, 15);
-    EXPECT_LT(left(w->btn_ok), 0);  // a short prompt: the button is cut at both sides
+    EXPECT_GE(width(w), caption_width(w) - twips_per_pixel());
+    EXPECT_GT(width(w), width(w->lb_prompt) + 2 * layout_margin());
     w->btn_ok->click();
   });
   set_wait_box_exchange([&](const std::string& cmd, double t) {

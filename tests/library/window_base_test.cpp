@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
+#include <algorithm>
 
 #include "library/colour.h"
 #include "library/form.h"
@@ -78,6 +79,66 @@ TEST(SizeBeforePlace, CaptionWidthHoldsTheWholeCaption) {
   QFont title_font = QApplication::font("QMdiSubWindowTitleBar");
   title_font.setBold(true);
   EXPECT_GT(caption_width(&window), text_width(title_font, "Change Zelm ID of the unit on this line"));
+}
+
+// A list fitted into a given height shows the most whole rows that fit.
+TEST(SizeBeforePlace, ListHeightWithinRoundsDownToWholeRows) {
+  Form window;
+  auto* list = new QListWidget(&window);
+  const double one = list_height(list, 1), row = list_height(list, 2) - one;
+  for (double room : {one - 1, one, one + row - 1, one + row, one + 4.5 * row}) {
+    SCOPED_TRACE(room);
+    const double h = list_height_within(list, room);
+    EXPECT_LE(h, std::max(room, one) + twips_per_pixel() / 2);  // whole pixels
+    EXPECT_GT(h + row, room);
+    EXPECT_EQ(twips_to_pixels(h - one) % twips_to_pixels(row), 0);
+  }
+}
+
+// A window is never sized narrower than its caption needs, and a loaded
+// window whose caption grows widens to it.
+TEST(SizeBeforePlace, WindowsAreAtLeastAsWideAsTheirCaptions) {
+  Form window;
+  window.setWindowTitle("Calibrate CH1: DC Strain Gage Amplifier (Model RONK)");
+  set_width(&window, 600);
+  EXPECT_GE(width(&window), caption_width(&window) - twips_per_pixel());
+  window.setWindowTitle("OK");
+  set_width(&window, 3000);
+  EXPECT_NEAR(width(&window), 3000, twips_per_pixel()) << "a short caption keeps the width asked for";
+  // Only a loaded window follows its caption: show it, then retitle it.
+  window.show_modeless();
+  window.setWindowTitle("Saving data to /home/user/Documents/QEL-Ostrel-Data/logrec0001.dat");
+  EXPECT_GE(width(&window), std::min(caption_width(&window), screen_width()) - twips_per_pixel());
+  window.unload();
+}
+
+// Colours of their own keep texts readable: black or white, whichever
+// contrasts more, and a disabled control's text distinct from its back.
+TEST(Colours, TextContrastsWithItsBackColour) {
+  struct Case {
+    QColor back, text;
+  } cases[] = {
+      {QColor(128, 0, 0), Qt::white},    {QColor(0, 0, 255), Qt::white},  {QColor(0, 0, 128), Qt::white},
+      {QColor(224, 224, 32), Qt::black}, {QColor(255, 255, 0), Qt::black}, {QColor(0, 255, 255), Qt::black},
+      {QColor(240, 240, 240), Qt::black}, {QColor(0, 0, 0), Qt::white},
+  };
+  for (const Case& c : cases) EXPECT_EQ(contrasting_text_colour(c.back), c.text) << c.back.name().toStdString();
+
+  Form window;
+  auto* box = new QCheckBox("No Power Up Logo", &window);
+  set_back_colour(box, QColor(224, 224, 32));
+  box->setEnabled(false);
+  const QColor back = box->palette().color(QPalette::Disabled, QPalette::Window);
+  const QColor text = box->palette().color(QPalette::Disabled, QPalette::WindowText);
+  auto luminance = [](const QColor& c) { return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF(); };
+  EXPECT_GT(luminance(back) - luminance(text), 0.4) << "grey on yellow: " << text.name().toStdString();
+  reset_back_colour(box);
+  EXPECT_EQ(box->palette().color(QPalette::Disabled, QPalette::WindowText),
+            window.palette().color(QPalette::Disabled, QPalette::WindowText));
+
+  auto* label = new QLabel("1.0", &window);
+  set_readable_colours(label, QColor(128, 0, 0));
+  EXPECT_EQ(fore_colour(label), QColor(Qt::white));
 }
 
 // Controls created out of order (as a window creates its extra keys at load)

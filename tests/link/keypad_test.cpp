@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -175,6 +176,26 @@ TEST_F(Keypad, LayoutOfDisplayKeysAndArrowPad) {
 // What the user sees, in the keypad's own pixels: the info box stays clear
 // of the second row of keys, Exit is as wide as its caption needs, and the
 // keys' captions fit inside their frames in the form's font.
+// A full display line shows whole in either display line, whatever margin
+// the program that opens the keypad left in force.
+TEST_F(Keypad, DisplayLinesHoldAFullLine) {
+  for (double margin : {60.0, 0.0}) {
+    SCOPED_TRACE(margin);
+    library::push_margin(margin);
+    frm_key w;
+    run(w, {[&] {
+      for (QLabel* line : w.lb_data) {
+        const QFontMetrics fm(line->font());
+        const QString full = QString("CH1 -12345.678 lbs").leftJustified(20, 'W');
+        EXPECT_LE(fm.horizontalAdvance(full), line->contentsRect().width());
+        EXPECT_LE(fm.height(), line->contentsRect().height());
+      }
+    }});
+  }
+  QWidget reset;
+  library::place_at(&reset, -1, 0, 0);  // the margin stack as every other test finds it
+}
+
 TEST_F(Keypad, InfoBoxAndExitKeepClearOfTheKeys) {
   frm_key w;
   run(w, {[&] {

@@ -1,6 +1,12 @@
 // The multi-unit front end's windows: the main window polling three units
-// and one unit, and the unit ID chooser for adding and for deleting.
+// and one unit (its channel table checked on the pictured rectangles), and
+// the unit ID chooser for adding and for deleting.
+#include <gtest/gtest.h>
+
 #include <QEventLoop>
+#include <QLabel>
+#include <QRect>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -12,6 +18,8 @@
 #include "busdeck/frm_limit.h"
 #include "busdeck/frm_limit2.h"
 #include "busdeck/unit_roster.h"
+#include "library/colour.h"
+#include "library/layout_kit.h"
 #include "library/program_info.h"
 #include "library/settings.h"
 #include "link/connection.h"
@@ -27,8 +35,38 @@ void store(const std::string& key, const std::string& value) {
   library::save_setting(busdeck::kSettingsApp, busdeck::kDeckSection, key, value);
 }
 
+// The channel table as the picture shows it: rows one margin apart (no
+// box reaches the next row), lamps apart and at least 7 pixels square, and
+// each value's text black or white, whichever contrasts with its colour.
+void check_table(const busdeck::frm_485& w, size_t units) {
+  const int gap = library::twips_to_pixels(library::layout_margin());
+  auto row_of = [&](size_t u) {
+    QRect r;
+    for (size_t c = 0; c < 3; ++c) {
+      const size_t d = 3 * u + c;
+      r |= w.lb_data[d]->geometry();
+      r |= w.lb_unit[d]->geometry();
+      for (size_t k = 0; k < 3; ++k) r |= w.sh_status[3 * d + k]->geometry();
+    }
+    return r | w.lb_name[u]->geometry() | w.lb_eff[u]->geometry();
+  };
+  for (size_t u = 0; u + 1 < units; ++u)
+    EXPECT_GE(row_of(u + 1).top() - row_of(u).bottom() - 1, gap) << "rows " << u << " and " << u + 1;
+  for (size_t d = 0; d < 3 * units; ++d) {
+    for (size_t k = 0; k < 3; ++k) {
+      const QRect lamp = w.sh_status[3 * d + k]->geometry();
+      EXPECT_GE(std::min(lamp.width(), lamp.height()), 7) << "lamp " << 3 * d + k;
+      if (k > 0) EXPECT_GT(lamp.top(), w.sh_status[3 * d + k - 1]->geometry().bottom() + 1) << "lamps touch";
+    }
+    const QLabel* value = w.lb_data[d];
+    EXPECT_EQ(library::fore_colour(value), library::contrasting_text_colour(library::back_colour(value)))
+        << "row " << d << " on " << library::back_colour(value).name().toStdString();
+  }
+}
+
 // The window polls `roster` (units beside "A" join the line) with a few
-// lamps, logic bits, an overload word and coloured traces.
+// lamps, logic bits, an overload word and coloured traces (a dark red and a
+// blue row among them).
 void deck(Camera& camera, const std::string& roster, const std::function<void(busdeck::frm_485&)>& prepare = {}) {
   for (char id : roster)
     if (id != 'A') camera.line().add_unit(id);
@@ -41,6 +79,8 @@ void deck(Camera& camera, const std::string& roster, const std::function<void(bu
   store("A-CHANNEL-1", "12,0,2,True,1");
   store("A-CHANNEL-3", "10,0,100,True,1");
   store("EFF-CHANNEL-B/A", "14,0,200,True,1");
+  store("B-CHANNEL-1", "4,0,2,True,1");   // dark red
+  store("B-CHANNEL-2", "9,0,2,True,1");   // blue
   store("Seconds Per Screen", "2");
   busdeck::set_unit_roster("");
   busdeck::channel_table().clear();
@@ -54,6 +94,7 @@ void deck(Camera& camera, const std::string& roster, const std::function<void(bu
   w.show_modeless();
   if (prepare) prepare(w);
   polling.exec();
+  check_table(w, roster.size());
   w.able_timer(false);
   zlink::disconnect_instrument();
   library::set_command_line_for_test(nullptr);

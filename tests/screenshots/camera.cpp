@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QWidget>
 #include <cmath>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 
 #include "library/form.h"
 #include "library/layout_kit.h"
+#include "tests/screenshots/fit_check.h"
 #include "tests/support/instrument_fixture.h"
 
 namespace zelm_shots {
@@ -26,6 +29,7 @@ namespace zelm_shots {
 namespace {
 
 constexpr int kSettleTicks = 5;   // 20 ms apart: the window has drawn itself
+constexpr int kFrameTicks = 50;   // a window without a frame on a desktop
 constexpr int kGiveUpMs = 10000;  // a window that never shows fails its state
 
 std::string text_of(const QWidget* w) {
@@ -122,6 +126,14 @@ void Camera::take(QWidget* window) {
   QDir().mkpath(QString::fromStdString(folder));
   const std::string base = folder + "/" + name_;
   EXPECT_TRUE(window->grab().save(QString::fromStdString(base + ".png"), "PNG")) << base << ".png";
+  // On a desktop (not offscreen) the window with its frame and title bar as
+  // the window manager draws them, from the screen.
+  if (QGuiApplication::platformName() != "offscreen") {
+    QScreen* screen = window->screen();
+    const QRect frame = window->frameGeometry();
+    if (screen) screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+        .save(QString::fromStdString(base + ".desktop.png"), "PNG");
+  }
   std::ofstream(base + ".txt", std::ios::binary) << describe_window(window);
   ++pictures_;
 }
@@ -140,7 +152,10 @@ void Camera::take_when_shown(std::function<QWidget*()> find, std::function<void(
   QObject::connect(timer, &QTimer::timeout, [this, timer, find, finish, settled, clock] {
     QWidget* window = find();
     if (window && window->isVisible()) {
-      if (++*settled < kSettleTicks) return;
+      // On a desktop the window manager frames the window a little later.
+      const bool framed = QGuiApplication::platformName() == "offscreen" ||
+                          window->frameGeometry().width() > window->width() || *settled > kFrameTicks;
+      if (++*settled < kSettleTicks || !framed) return;
       timer->stop();
       take(window);
       finish();
@@ -166,6 +181,7 @@ std::string describe_window(const QWidget* window) {
     out << "default button: " << (form->default_button() ? name_of(form->default_button()) : "none") << "\n";
     out << "cancel button: " << (form->cancel_button() ? name_of(form->cancel_button()) : "none") << "\n";
   }
+  out << fit_line(check_fit(window, name_of));
   out << "controls (left,top width x height in the client area):\n";
   describe_controls(out, window, window, client_top);
   return out.str();

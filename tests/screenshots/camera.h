@@ -3,7 +3,10 @@
 // its windows' usual states; `screenshots` shows each state offscreen and
 // writes <subsystem>.<state>.png and a .txt beside it (outer and client size,
 // every visible control's place in pixels and twips, the focus, the default
-// and cancel buttons) into $ZELM_SCREENSHOTS_DIR (default: build/screenshots).
+// and cancel buttons, and whether everything fits: see fit_check.h) into
+// $ZELM_SCREENSHOTS_DIR (default: build/screenshots). Run on a desktop
+// (QT_QPA_PLATFORM=xcb) it also writes <subsystem>.<state>.desktop.png: the
+// window with the frame and title bar its window manager gave it.
 //
 // A state is a function that builds the window in that state and hands it to
 // the camera. It runs as a test of its own: a temporary home and settings

@@ -1,11 +1,14 @@
 // The channel setup and calibration dialogs, each against the simulated
 // unit "A" (channel 1 made FOMY where needed; channel 2 WEPI, channel 3
-// CALC): the amplifier, current amplifier, frequency input, pulse counter
-// and calculated channel calibration, the system options, the channel logic
-// I/O and the system patterns.
+// CALC): the channel settings, the amplifier, current amplifier, frequency
+// input, pulse counter and calculated channel calibration, the system
+// options, the channel logic I/O, the system patterns and the analog output
+// sources.
 #include <string>
 
+#include "dialogs/frm_anachn.h"
 #include "dialogs/frm_calc.h"
+#include "dialogs/frm_chn.h"
 #include "dialogs/frm_fomy.h"
 #include "dialogs/frm_io.h"
 #include "dialogs/frm_patt.h"
@@ -127,8 +130,22 @@ void patterns(Camera& camera, bool state_machine, const Options& options) {
   open_dialog<dialogs::frm_patt>(camera, 1, options);
 }
 
+// Channel 1's settings: limits with hysteresis and a units text.
+void channel_settings(Camera& camera, const Options& options) {
+  sim::Unit& unit = camera.line().unit('A');
+  unit.set_param("HL1", "1500");
+  unit.set_param("LL1", "-1500");
+  unit.set_param("UN1", "lbs");
+  open_dialog<dialogs::frm_chn>(camera, 1, options);
+}
+
 const bool registered = zelm_shots::add_states(
     "dialogs", {
+                   {"frm_chn", [](Camera& c) { channel_settings(c, {}); }},
+                   {"frm_chn_technician", [](Camera& c) { channel_settings(c, {.technician = true}); }},
+                   {"frm_chn_locked", [](Camera& c) { channel_settings(c, {.locked = true}); }},
+                   {"frm_anachn", [](Camera& c) { open_dialog<dialogs::frm_anachn>(c, 1, {}); }},
+                   {"frm_anachn_locked", [](Camera& c) { open_dialog<dialogs::frm_anachn>(c, 1, {.locked = true}); }},
                    {"frm_pexo_load", [](Camera& c) { amplifier(c, "RONK", "02050000", {}); }},
                    {"frm_pexo_shunt_positive", [](Camera& c) { amplifier(c, "PEXO", "01050000", {}); }},
                    {"frm_pexo_remote", [](Camera& c) { amplifier(c, "ROMB", "00050000", {}); }},

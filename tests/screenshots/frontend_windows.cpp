@@ -1,13 +1,17 @@
 // The main window of the main front end, polling the simulated unit: idle,
-// and while it saves data continuously.
+// while it saves data continuously, and with its menus open.
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QMenu>
+#include <QPointer>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "frontend/frm_ostrel.h"
+#include "library/layout_kit.h"
 #include "library/program_info.h"
 #include "library/settings.h"
 #include "link/connection.h"
@@ -17,9 +21,9 @@ namespace {
 
 using zelm_shots::Camera;
 
-// Starts the window as the program does and pictures it once the loop runs;
-// the picture ends the loop.
-void main_window(Camera& camera, bool saving) {
+// Starts the window as the program does and pictures it (or the menu
+// `open_menu` opens) once the loop runs; the picture ends the loop.
+void main_window(Camera& camera, bool saving, const std::function<QMenu*(ostrel::frm_ostrel&)>& open_menu = {}) {
   const std::string home = std::getenv("HOME");
   for (const char* folder : {"/data", "/cfg"}) std::filesystem::create_directories(home + folder);
   library::save_setting("Ostrel", "Directories", "Data Directory", home + "/data");
@@ -31,11 +35,21 @@ void main_window(Camera& camera, bool saving) {
   {
     ostrel::frm_ostrel w;
     bool done = false;
-    camera.take_when_shown(&w, [&] {
+    QPointer<QMenu> menu;
+    auto finish = [&] {
+      if (menu) menu->hide();
       w.quit_requested = true;
       done = true;
-    });
+    };
+    if (open_menu)
+      camera.take_when_shown([&]() -> QWidget* { return menu; }, finish);
+    else
+      camera.take_when_shown(&w, finish);
     w.show_modeless();
+    if (open_menu) {
+      menu = open_menu(w);
+      menu->popup(w.mapToGlobal(QPoint(0, library::client_top(&w))));
+    }
     for (ostrel::channel_trace& ch : w.channels) ch.display = ch.plot = true;
     w.refresh_channels();
     w.read_channel_scales();
@@ -51,6 +65,10 @@ const bool registered = zelm_shots::add_states(
     "frontend", {
                     {"frm_ostrel", [](Camera& c) { main_window(c, false); }},
                     {"frm_ostrel_saving", [](Camera& c) { main_window(c, true); }},
+                    {"frm_ostrel_file_menu", [](Camera& c) { main_window(c, false, [](auto& w) { return w.mn_file_main; }); }},
+                    {"frm_ostrel_edit_menu", [](Camera& c) { main_window(c, false, [](auto& w) { return w.mn_edit_main; }); }},
+                    {"frm_ostrel_view_menu",
+                     [](Camera& c) { main_window(c, false, [](auto& w) { return w.menu_view_main; }); }},
                 });
 
 }  // namespace

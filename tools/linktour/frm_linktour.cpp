@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <cmath>
 
+#include "library/layout_kit.h"
 #include "platform/boxes.h"
 #include "platform/clock.h"
 
@@ -43,6 +44,8 @@ frm_linktour::frm_linktour(QWidget* parent) : QWidget(parent) {
     lb_data.push_back(data);
     lb_unit.push_back(unit);
   }
+  // As wide as the title bar needs to show the caption whole.
+  setMinimumWidth(library::twips_to_pixels(library::caption_width(this)));
   Timer1 = new QTimer(this);
   Timer1->setInterval(kPollMs);
   connect(Timer1, &QTimer::timeout, this, &frm_linktour::timer_tick);

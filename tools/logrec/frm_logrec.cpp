@@ -136,9 +136,12 @@ frm_logrec::frm_logrec(QWidget* owner) : library::Form(owner) {
   lay_out();
 }
 
+// The controls centred in the client area: the designed width, or the
+// width the caption needs (it names the file being written).
 void frm_logrec::lay_out() {
   const double m = library::layout_margin() * 2;
-  const double inner = kClientWidth - 2 * m;
+  library::set_width(this, library::width(this) - library::scale_width(this) + kClientWidth);
+  const double inner = library::scale_width(this) - 2 * m;
   double y = m;
   library::set_bounds(lb_global_title, y, m, 360, inner);
   y += 360 + m;
@@ -162,12 +165,15 @@ void frm_logrec::lay_out() {
   library::set_bounds(lb_data, run_y, m, kRowHeight, inner);
   y = std::max(y + kButtonHeight, run_y + kRowHeight) + 2 * m;
   const double stats_left = m + (inner - kTitleWidth - kInfoWidth - m) / 2;
-  library::set_bounds(lb_title[0], y, stats_left, kRowHeight, kTitleWidth);
-  library::set_bounds(lb_info[0], y, stats_left + kTitleWidth + m, kRowHeight, kInfoWidth);
+  // Four rows of figures (the last three made at load), one under another.
+  for (size_t i = 0; i < lb_title.size() && i < lb_info.size(); ++i) {
+    const double row_top = y + static_cast<double>(i) * kRowHeight;
+    library::set_bounds(lb_title[i], row_top, stats_left, kRowHeight, kTitleWidth);
+    library::set_bounds(lb_info[i], row_top, stats_left + kTitleWidth + m, kRowHeight, kInfoWidth);
+  }
   y += 4 * kRowHeight + m;
   library::set_bounds(btn_exit, y, m + (inner - kButtonWidth) / 2, kButtonHeight, kButtonWidth);
   y += kButtonHeight + m;
-  library::set_width(this, library::width(this) - library::scale_width(this) + kClientWidth);
   library::set_height(this, library::height(this) - library::scale_height(this) + y);
   library::centre_on_screen(this);
 }
@@ -184,15 +190,12 @@ void frm_logrec::form_load() {
     unload();
     return;
   }
-  for (size_t i = 1; i < 4; ++i) {
+  for (size_t i = lb_info.size(); i < 4; ++i) {
     lb_info.push_back(new QLabel(this));
     lb_info[i]->setAlignment(lb_info[0]->alignment());
-    library::set_bounds(lb_info[i], library::top(lb_info[0]) + i * library::height(lb_info[0]),
-                        library::left(lb_info[0]), library::height(lb_info[0]), library::width(lb_info[0]));
     lb_title.push_back(new QLabel(this));
-    library::set_bounds(lb_title[i], library::top(lb_info[i]), library::left(lb_title[0]),
-                        library::height(lb_title[0]), library::width(lb_title[0]));
   }
+  lay_out();
   for (size_t i = 0; i < 4; ++i) {
     lb_title[i]->setText(kStatTitles[i]);
     lb_title[i]->show();
@@ -220,6 +223,7 @@ bool frm_logrec::open_raw_file(const std::string& folder) {
     const int error = platform::create_exclusive(raw_file_path);
     if (error == EEXIST) continue;
     setWindowTitle(QString::fromStdString("Saving data to " + raw_file_path));
+    lay_out();
     if (error != 0) break;
     raw_file_number = library::open_file(raw_file_path, library::file_mode_output);
     if (raw_file_number != 0) return true;
