@@ -169,6 +169,7 @@ class frm_485 : public library::Form, public roster_source {
 
   // Keys and mouse of the function buttons and the labels.
   bool key_event(QKeyEvent* event);
+  bool ends_cal_signal(const QWidget* watched, const QEvent* event) const;
   bool label_event(QObject* watched, QEvent* event);
   void colour_row_labels();
   void wire_function_buttons();

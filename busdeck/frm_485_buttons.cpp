@@ -3,10 +3,12 @@
 //
 // A calibration signal that was applied is always released: while one is
 // applied the poll cycle leaves the two CAL buttons as they are (applying
-// the signal can raise a status alarm), and a release by mouse or key,
-// the window losing the activation, or the window closing sends "ASA" to
-// every unit. A release that arrives while a cycle or the press is still
-// sending waits for it to end.
+// the signal can raise a status alarm), and a release by mouse or key
+// wherever it happens (a popup menu takes the input without deactivating
+// the window), a menu or a dialog showing, the focus moving, the window
+// losing the activation, or the window closing sends "ASA" to every unit.
+// A release that arrives while a cycle or the press is still sending waits
+// for it to end.
 #include <QApplication>
 #include <QDrag>
 #include <QKeyEvent>
@@ -42,6 +44,19 @@ std::optional<size_t> index_in(const std::vector<Control*>& array, const QObject
 }
 
 bool is_mouse_press(QEvent::Type t) { return t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick; }
+
+// The release of a keypad plus or minus key, not one of its repeats.
+bool is_keypad_release(const QEvent* event, Qt::Key key) {
+  if (event->type() != QEvent::KeyRelease) return false;
+  const auto* k = static_cast<const QKeyEvent*>(event);
+  return (k->modifiers() & Qt::KeypadModifier) && k->key() == key && !k->isAutoRepeat();
+}
+
+// A popup menu or a dialog of any window showing: it takes the input.
+bool shows_menu_or_dialog(const QWidget* widget, const QEvent* event) {
+  if (event->type() != QEvent::Show || !widget->isWindow()) return false;
+  return widget->windowType() == Qt::Popup || widget->windowType() == Qt::Dialog || widget->isModal();
+}
 
 void show_row_colour(QWidget* label, const bus_channel& row) {
   library::set_readable_colours(label, row.colour_index != 0 ? library::bgr_colour(row.colour)
@@ -132,6 +147,7 @@ bool frm_485::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (watched == this && type == QEvent::WindowDeactivate) cal_release();
   auto* widget = qobject_cast<QWidget*>(watched);
+  if (widget && cal_signal_ != 0 && ends_cal_signal(widget, event)) cal_release();
   if (!widget || widget->window() != this) return library::Form::eventFilter(watched, event);
   if (type == QEvent::KeyPress || type == QEvent::KeyRelease) return key_event(static_cast<QKeyEvent*>(event));
   if (is_mouse_press(type)) {
@@ -143,6 +159,21 @@ bool frm_485::eventFilter(QObject* watched, QEvent* event) {
     return false;
   }
   return label_event(watched, event);
+}
+
+// What ends an applied signal: in another window of the program (a popup
+// menu takes the input without deactivating this one) a mouse release or
+// the release of its keypad key, which this window's own handlers see
+// here; anywhere a menu or a dialog showing, or the focus moving on other
+// than to the signal's own button (a key press gives it the focus after the
+// press; the press's own sending moves the focus while it disables the
+// window).
+bool frm_485::ends_cal_signal(const QWidget* watched, const QEvent* event) const {
+  if (event->type() == QEvent::FocusIn) return !cal_busy_ && watched != btn_function[cal_signal_];
+  if (shows_menu_or_dialog(watched, event)) return true;
+  if (watched->window() == this) return false;
+  if (event->type() == QEvent::MouseButtonRelease) return true;
+  return is_keypad_release(event, cal_signal_ == kPlusCal ? Qt::Key_Plus : Qt::Key_Minus);
 }
 
 bool frm_485::key_event(QKeyEvent* event) {

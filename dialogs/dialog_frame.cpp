@@ -5,8 +5,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 
-#include "frontend/shared_state.h"
+#include "dialogs/shared_state.h"
 #include "library/colour.h"
+#include "library/files.h"
 #include "library/hexstr.h"
 #include "library/layout_kit.h"
 #include "library/number_text.h"
@@ -101,12 +102,26 @@ void DialogFrame::on_option_selected(const std::vector<QRadioButton*>& group, st
     });
 }
 
-// The focus alone makes an entry current without selecting it; only a
-// selected entry (by a click, a key or the code) counts.
+// An entry counts once it is both current and selected. The focus alone
+// makes an entry current without selecting it; a mouse press makes the
+// entry current first and selects it after, a key or the code selects
+// first: both signals are watched, and the handler runs once for each entry
+// that becomes the selected one.
 void DialogFrame::on_entry_selected(QListWidget* list, std::function<void(int)> handler) {
-  connect(list, &QListWidget::currentRowChanged, this, [list, handler](int row) {
-    if (row >= 0 && selected_entry(list) == row) handler(row);
-  });
+  auto shown = std::make_shared<int>(-1);
+  auto changed = [list, handler, shown] {
+    const int row = selected_entry(list);
+    if (row == *shown) return;
+    *shown = row;
+    if (row >= 0) handler(row);
+  };
+  connect(list, &QListWidget::currentRowChanged, this, changed);
+  connect(list, &QListWidget::itemSelectionChanged, this, changed);
+  // Emptying the list leaves no entry selected, without a signal of the
+  // list's own. (The list itself is not looked at: it may be going.)
+  auto emptied = [shown] { *shown = -1; };
+  connect(list->model(), &QAbstractItemModel::modelReset, this, emptied);
+  connect(list->model(), &QAbstractItemModel::rowsRemoved, this, emptied);
 }
 
 std::string DialogFrame::channel_key(std::string_view key) const { return zlink::channel_command(key, n_); }
@@ -139,6 +154,7 @@ void DialogFrame::form_load() {
   // Each opening starts afresh: the load and the lock below decide.
   for (QWidget* control : editing_) control->setEnabled(true);
   load_controls();
+  for (const auto& entry : numbers_) entry->text_at_load = entry->box->text().toLatin1().toStdString();
   loaded_flag_ = true;
   if (!unlocked_)
     for (QWidget* control : editing_) control->setEnabled(false);
@@ -161,7 +177,7 @@ bool DialogFrame::close_requested() { return options_.close_box && may_leave(Lea
 
 void DialogFrame::leave(Leave how) {
   if (!may_leave(how)) return;
-  if (how == Leave::next) ostrel::next_channel_requested = 1;
+  if (how == Leave::next) dialogs::next_channel_requested = 1;
   unload();
 }
 
@@ -183,8 +199,22 @@ std::string DialogFrame::number_command(const NumberBox& rules) const {
   return command;
 }
 
+// A text that the user did not change from the one read at load and that
+// fails the box's rule is left alone: no box, no write. Otherwise a value
+// the instrument holds (a "0" where the rule wants a negative number) would
+// keep the user in the box until a number of the user's own is written.
 void DialogFrame::number_box_left(const NumberEntry& entry) {
   float value = 0;
+  const std::string text = entry.box->text().toLatin1().toStdString();
+  if (text == entry.text_at_load) {
+    const std::string refused = library::check_number_text(text, value, entry.rules.rule, "");
+    if (!refused.empty()) {
+      library::debug_trace("dialogs: " + number_command(entry.rules) + " left unwritten, its text \"" + text +
+                               "\" as read: " + refused.substr(0, refused.find('\r')),
+                           false);
+      return;
+    }
+  }
   if (!library::validate_number_box(entry.box, value, entry.rules.rule)) return;
   if (entry.rules.write) {
     entry.rules.write(value);

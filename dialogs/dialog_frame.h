@@ -71,7 +71,8 @@ struct FrameOptions {
 };
 
 // A number entry box: checked when it loses the focus and, when it passes,
-// written as key & n & row letter & the value's text.
+// written as key & n & row letter & the value's text. A text still as read
+// at load that fails the rule is left without a box and without a write.
 struct NumberBox {
   std::string key = "";    // "HL", "CC"
   int32_t rule = library::rule_any;
@@ -166,6 +167,7 @@ class DialogFrame : public library::Form {
   struct NumberEntry {
     library::TextBox* box;
     NumberBox rules;
+    std::string text_at_load = "";
   };
   void leave(Leave how);
   void number_box_left(const NumberEntry& entry);

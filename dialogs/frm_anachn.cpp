@@ -1,6 +1,6 @@
 #include "dialogs/frm_anachn.h"
 
-#include "frontend/shared_state.h"
+#include "dialogs/shared_state.h"
 #include "library/hexstr.h"
 #include "library/layout_kit.h"
 #include "link/words.h"
@@ -65,8 +65,8 @@ void frm_anachn::source_chosen(int element) {
   if (!loaded_flag() || !edits_unlocked()) return;
   int output = element / kChannels;
   write(output_key(output) + library::to_hex(element % kChannels, 2));
-  ostrel::analog_adjust_pending = true;
-  ostrel::config_modified = true;
+  dialogs::analog_adjust_pending = true;
+  dialogs::config_modified = true;
 }
 
 }  // namespace dialogs

@@ -216,9 +216,11 @@ void frm_calc::read_type() {
 
 // The string of the record, its trailing blanks removed, shown and then
 // checked (and written when valid) as if typed, whether or not it changed.
+// A reply that is no record (a refusal or a garbled reply after Ignore) is
+// shown as it arrived.
 void frm_calc::read_rpn() {
-  std::string rpn = library::hex_to_ascii(read(channel_key("@B")), false);
-  while (!rpn.empty() && rpn.back() == ' ') rpn.pop_back();
+  const std::string reply = read(channel_key("@B"));
+  const std::string rpn = zlink::record::rpn_from_record(reply).value_or(reply);
   {
     const QSignalBlocker quiet(txt_rpn);
     txt_rpn->setText(QString::fromLatin1(rpn));

@@ -3,7 +3,7 @@
 #include <QMouseEvent>
 #include <algorithm>
 
-#include "frontend/shared_state.h"
+#include "dialogs/shared_state.h"
 #include "library/gib.h"
 #include "library/hexstr.h"
 #include "library/layout_kit.h"
@@ -226,7 +226,8 @@ void frm_pexo::fill_lists() {
   library::set_width(lb_title[1], library::width(ls_list[0]));
   for (QListWidget* list : ls_list) list->clear();
   const auto names = cf::amplifier_cal_type_names(module_);
-  for (int i = 0; i < cf::amplifier_cal_type_count(module_); ++i) ls_list[0]->addItem(names[static_cast<size_t>(i)]);
+  const int types = cf::amplifier_cal_type_count(module_, zlink::instrument_version());
+  for (int i = 0; i < types; ++i) ls_list[0]->addItem(names[static_cast<size_t>(i)]);
   for (const char* name : cf::kExcitationNames) ls_list[1]->addItem(name);
   for (QListWidget* list : ls_list) library::set_height(list, kListPlace.height * kListRowFactor * list->count());
 }
@@ -369,7 +370,7 @@ void frm_pexo::list_clicked() {
   }
   if (loaded_flag()) {
     pending_cal_steps_ = kChangedSteps;
-    ostrel::analog_adjust_pending = true;
+    dialogs::analog_adjust_pending = true;
   }
   write(channel_key("CF") + library::to_hex(composed_cal_flags(), cf::kDigits));
 }
@@ -380,7 +381,7 @@ void frm_pexo::value_changed(size_t row) {
   changed_last_ = static_cast<int>(row);
   if (!loaded_flag()) return;
   pending_cal_steps_ = kChangedSteps;
-  if (row == kFullScaleRow) ostrel::analog_adjust_pending = true;
+  if (row == kFullScaleRow) dialogs::analog_adjust_pending = true;
 }
 
 std::string frm_pexo::value_command(size_t row) const {
@@ -416,7 +417,7 @@ void frm_pexo::calibrate(int k) {
   }
   if (zlink::link_error().empty() && k < 2 && load && btn_pexo_cal[static_cast<size_t>(k) + 1]->isVisibleTo(this))
     btn_pexo_cal[static_cast<size_t>(k) + 1]->setFocus(Qt::OtherFocusReason);
-  ostrel::analog_adjust_pending = true;
+  dialogs::analog_adjust_pending = true;
 }
 
 std::string frm_pexo::run_load_step(int k) {
@@ -444,7 +445,7 @@ std::string frm_pexo::run_sequence(int& steps_done) {
 bool frm_pexo::may_leave(Leave) { return confirm_leave_uncalibrated(); }
 
 bool frm_pexo::confirm_leave_uncalibrated() {
-  if (pending_cal_steps_ == 0 || ostrel::skip_restore_prompt) return true;
+  if (pending_cal_steps_ == 0 || dialogs::skip_restore_prompt) return true;
   if (ask(kLeavePrompt, "Yes|?!No") != 0) return false;
   restore_load_time_values();
   return true;
@@ -464,10 +465,10 @@ void frm_pexo::restore_load_time_values() {
 // with exactly Ctrl and Alt sets it.
 void frm_pexo::mousePressEvent(QMouseEvent* event) {
   if (childAt(event->position().toPoint()) == nullptr) {
-    if (ostrel::skip_restore_prompt)
-      ostrel::skip_restore_prompt = false;
+    if (dialogs::skip_restore_prompt)
+      dialogs::skip_restore_prompt = false;
     else if (event->button() == Qt::RightButton && event->modifiers() == (Qt::ControlModifier | Qt::AltModifier))
-      ostrel::skip_restore_prompt = true;
+      dialogs::skip_restore_prompt = true;
   }
   DialogFrame::mousePressEvent(event);
 }

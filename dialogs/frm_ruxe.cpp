@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "frontend/shared_state.h"
+#include "dialogs/shared_state.h"
 #include "library/colour.h"
 #include "library/gib.h"
 #include "library/hexstr.h"
@@ -155,7 +155,7 @@ void frm_ruxe::close_step() {
   if (!edits_unlocked()) return;
   if (word_at_load_ == word_ && same_gains(gains, gains_at_load_)) return;
   library::show_wait_box("Adjusting The RUXE", "Please Wait while the RUXE is adjusted", channel_key("CL") + "A");
-  if (!same_gains(read_gain_pair(), gains_at_load_)) ostrel::analog_adjust_pending = true;
+  if (!same_gains(read_gain_pair(), gains_at_load_)) dialogs::analog_adjust_pending = true;
 }
 
 }  // namespace dialogs

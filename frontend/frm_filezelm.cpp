@@ -1,6 +1,6 @@
 #include "frontend/frm_filezelm.h"
 
-#include "frontend/shared_state.h"
+#include "dialogs/shared_state.h"
 #include "library/files.h"
 #include "library/folders.h"
 #include "library/gib.h"
@@ -96,10 +96,10 @@ void frm_filezelm::run_transfer() {
   failed = failed || !zlink::link_error().empty();
   outcome_.failed = failed;
   if (!failed) {
-    current_config_file = file;
-    config_modified = false;
+    dialogs::current_config_file = file;
+    dialogs::config_modified = false;
   } else if (upload_) {
-    config_modified = true;
+    dialogs::config_modified = true;
   }
   hide();
   if (!zlink::link_error().empty())

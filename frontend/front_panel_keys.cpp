@@ -5,7 +5,8 @@
 // The CAL buttons act on the raw mouse press and release (any button) and on
 // key events, not on the button's pressed/released signals: those fire again
 // when a held button is disabled, as each send does. Auto-repeated keys are
-// ignored, so a held space bar sends the CAL signal once.
+// ignored, so a held space bar sends the CAL signal once. The Test box tells
+// physical presses from the platform's repeats by the events' times.
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 #include "frontend/frm_ostrel.h"
 #include "library/hexstr.h"
 #include "library/layout_kit.h"
+#include "library/physical_press.h"
 #include "library/settings.h"
 #include "link/modelzelm.h"
 #include "link/passwordzelm.h"
@@ -100,10 +102,14 @@ void frm_ostrel::connect_front_panel() {
   }
 
   library::set_tool_tip(cb_test, "Enter/Exit Test Mode");
-  new RawEvents(cb_test, [this](QEvent* event) {
-    if (is_press(event)) test_box_pressed(false);
+  // One physical press or click changes the test mode once, whatever the
+  // platform's auto-repeat and double clicks add to it.
+  auto presses = std::make_shared<library::PhysicalPress>();
+  new RawEvents(cb_test, [this, presses](QEvent* event) {
+    const bool fresh = presses->new_press(event);
+    if (is_press(event) && fresh) test_box_pressed(false);
     if (event->type() == QEvent::KeyPress && types_character(static_cast<QKeyEvent*>(event))) {
-      if (!auto_repeated(event)) test_box_pressed(true);
+      if (fresh) test_box_pressed(true);
       return true;  // the typed character is discarded
     }
     return false;

@@ -6,9 +6,9 @@
 #include <QMenu>
 #include <cstdio>
 
+#include "dialogs/shared_state.h"
 #include "frontend/frm_ostrel.h"
 #include "frontend/main_rules.h"
-#include "frontend/shared_state.h"
 #include "library/data_dir.h"
 #include "library/files.h"
 #include "library/folders.h"
@@ -74,7 +74,7 @@ void frm_ostrel::form_load_main() {
                         platform::program_folder() + "/" + platform::program_file_name());
   graph.create_graph_file(library::get_setting(kApp, "Directories", "Data Directory", ""));
   points_plotted = 0;
-  skip_calibration_prompt = false;
+  dialogs::skip_calibration_prompt = false;
   zlink::enter_tech_code(false);
   zlink::connect_instrument();
   library::set_hex_byte_swap(zlink::version_reply().find('+') != std::string::npos);
@@ -122,10 +122,10 @@ void frm_ostrel::load_command_line_configuration() {
   std::string import_error = zlink::import_registry_settings(file);
   if (!import_error.empty()) tell(import_error);
   if (upload_error.empty()) {
-    current_config_file = file;
-    config_modified = false;
+    dialogs::current_config_file = file;
+    dialogs::config_modified = false;
   } else {
-    config_modified = true;
+    dialogs::config_modified = true;
   }
 }
 
@@ -181,7 +181,7 @@ void frm_ostrel::update_caption() {
   std::string program = platform::program_file_name();
   if (size_t dot = program.rfind('.'); dot != std::string::npos && dot > 0) program.erase(dot);
   set_caption(caption_text({program, library::version_text(), zlink::version_reply(), zlink::unit_id(),
-                            current_config_file, config_modified}));
+                            dialogs::current_config_file, dialogs::config_modified}));
 }
 
 void frm_ostrel::set_caption(const std::string& text) {
@@ -192,7 +192,7 @@ void frm_ostrel::set_caption(const std::string& text) {
 void frm_ostrel::adjust_analog_outputs(bool flag) {
   if (!flag) return;
   library::show_wait_box("Analog Output Adjustment", "Please wait while the analog outputs are adjusted", "RS");
-  analog_adjust_pending = false;
+  dialogs::analog_adjust_pending = false;
 }
 
 bool frm_ostrel::close_requested() {
@@ -203,7 +203,7 @@ bool frm_ostrel::close_requested() {
 void frm_ostrel::shut_down() {
   quit_requested = true;
   set_polling(polling_save_and_pause);
-  if (!current_config_file.empty() && config_modified &&
+  if (!dialogs::current_config_file.empty() && dialogs::config_modified &&
       tell("Would you like to save the configuration?", "Yes|No") == 0)
     transfer_configuration(false, "");
   platform::do_events();

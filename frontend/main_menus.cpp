@@ -24,9 +24,9 @@
 #include "dialogs/frm_ruxe.h"
 #include "dialogs/frm_ss.h"
 #include "dialogs/frm_wepi.h"
+#include "dialogs/shared_state.h"
 #include "frontend/frm_ostrel.h"
 #include "frontend/frm_pp.h"
-#include "frontend/shared_state.h"
 #include "library/data_dir.h"
 #include "library/gib.h"
 #include "library/layout_kit.h"
@@ -125,7 +125,7 @@ void frm_ostrel::file_menu_clicked(int index) {
       transfer_configuration(true, "");
       break;
     case 1:
-      transfer_configuration(false, current_config_file);
+      transfer_configuration(false, dialogs::current_config_file);
       break;
     case 2:
       transfer_configuration(false, "");
@@ -212,7 +212,7 @@ void frm_ostrel::edit_menu_clicked(int index) {
     channel_dialog_loop(index);
   } else if (from_end == 11) {
     show_dialog<dialogs::frm_patt>(this);
-    config_modified = true;
+    dialogs::config_modified = true;
   } else if (from_end == 9) {
     show_limits = !show_limits;
     mn_edit[static_cast<size_t>(index)]->setChecked(show_limits);
@@ -227,10 +227,10 @@ void frm_ostrel::edit_menu_clicked(int index) {
     adjust_analog_outputs(true);
   } else if (from_end == 3) {
     show_dialog<dialogs::frm_anachn>(this);
-    adjust_analog_outputs(analog_adjust_pending);
+    adjust_analog_outputs(dialogs::analog_adjust_pending);
   } else if (from_end == 1) {
     show_dialog<dialogs::frm_ss>(this);
-    config_modified = true;
+    dialogs::config_modified = true;
   }
   setVisible(true);
   refresh_channels();
@@ -247,11 +247,11 @@ void frm_ostrel::channel_dialog_loop(int index) {
   int skips = 0;
   do {
     const int16_t n = static_cast<int16_t>((i & 3) + 1);
-    next_channel_requested = 0;
+    dialogs::next_channel_requested = 0;
     zlink::select_channel(n);
     const std::string type = zlink::current_module_type();
     if (type == "NONE") {
-      next_channel_requested = 1;
+      dialogs::next_channel_requested = 1;
       if (++skips >= 3) break;
     } else {
       skips = 0;
@@ -268,16 +268,16 @@ void frm_ostrel::channel_dialog_loop(int index) {
         show_dialog<dialogs::frm_io>(this);
       }
     }
-    if (next_channel_requested == 1) {
+    if (dialogs::next_channel_requested == 1) {
       i = (i + 1) % 12;
       if ((i & 3) == 3) i -= 3;
     }
-  } while (next_channel_requested != 0);
-  next_channel_requested = 0;
+  } while (dialogs::next_channel_requested != 0);
+  dialogs::next_channel_requested = 0;
   setVisible(true);
-  config_modified = true;
+  dialogs::config_modified = true;
   read_channel_scales();
-  adjust_analog_outputs(analog_adjust_pending);
+  adjust_analog_outputs(dialogs::analog_adjust_pending);
 }
 
 // ---- View: data files, technical information, About -----------------------

@@ -119,10 +119,10 @@ std::array<const char*, 6> amplifier_cal_type_names(std::string_view module) {
           "Load-Positive Calibration", "mV/V-Pos/Neg Calibration",   "mV/V-Positive Calibration"};
 }
 
-int amplifier_cal_type_count(std::string_view module) {
+int amplifier_cal_type_count(std::string_view module, std::string_view version) {
   if (is_sopt(module)) return 2;
-  if (module == module_code::kRonk || module == module_code::kRont) return 6;
-  return 4;
+  const bool dc_strain = module == module_code::kRonk || module == module_code::kRont;
+  return dc_strain && amplifier_layout(version).mv_per_v != 0 ? 6 : 4;
 }
 
 std::string calc_type_name(int type) {
@@ -259,8 +259,8 @@ std::optional<int> analog_output_channel(std::string_view reply) {
 
 std::string rpn_record(const std::string& rpn) { return library::text_to_hex(rpn, kRpnCharacters, ""); }
 
-std::string rpn_from_record(const std::string& reply) {
-  if (!library::is_hex_text(reply) || reply.size() % 2 != 0) return "";
+std::optional<std::string> rpn_from_record(const std::string& reply) {
+  if (!library::is_hex_text(reply) || reply.size() % 2 != 0) return std::nullopt;
   std::string text = library::hex_to_ascii(reply, false);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;

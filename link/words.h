@@ -105,7 +105,9 @@ int amplifier_cal_type(std::string_view module, int32_t word, std::string_view v
 int32_t put_amplifier_cal_type(std::string_view module, int32_t word_read, int index, std::string_view version);
 // The names of the calibration types in index order.
 std::array<const char*, 6> amplifier_cal_type_names(std::string_view module);
-int amplifier_cal_type_count(std::string_view module);
+// How many of them the module's list offers on firmware `version`: the mV/V
+// types only where the layout has an mV/V bit to hold them.
+int amplifier_cal_type_count(std::string_view module, std::string_view version);
 
 // Frequency input FOMY.
 inline constexpr int32_t kFomyInputType = 0x0000FF00;
@@ -260,9 +262,9 @@ std::array<std::string, 5> module_record_names(std::string_view module, bool plu
 // string's end (the caller keeps the string to 11 characters).
 std::string rpn_record(const std::string& rpn);
 // The RPN string of a calculated channel's record: the characters up to the
-// first code outside 32 to 126, trailing blanks removed. A reply that is not
-// hex text gives "".
-std::string rpn_from_record(const std::string& reply);
+// first code outside 32 to 126, trailing blanks removed. Nothing for a reply
+// that is not hex digit pairs (a refusal, a garbled reply kept by Ignore).
+std::optional<std::string> rpn_from_record(const std::string& reply);
 }  // namespace record
 
 // Memory areas that the memory dump reads, 16 bytes per "mm" query.

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTest>
+#include <functional>
 
 #include "busdeck/frm_485.h"
 #include "busdeck/unit_roster.h"
@@ -57,7 +59,7 @@ TEST_F(Keys, FunctionButtonsSendToEveryUnitInRosterOrder) {
   };
   for (const Case& c : {Case{0, "T1"}, Case{1, "T0"}, Case{2, "KYD"}, Case{3, "KYE"}, Case{4, "KYF"}}) {
     line.clear_trace();
-    w->btn_function[c.button]->click();
+    QTest::mouseClick(w->btn_function[c.button], Qt::LeftButton);  // as the user clicks it
     const std::string k = c.command;
     EXPECT_EQ(received(), (lines{"A" + k, "C" + k, "B" + k})) << c.command;
     EXPECT_TRUE(w->btn_function[c.button]->isEnabled());
@@ -165,6 +167,87 @@ TEST_F(Keys, AnAlarmWhileHeldLeavesTheButtonsForTheRelease) {
   EXPECT_THROW(w->shut_down(), zelm_test::ProgramEnded);
   EXPECT_EQ(line.unit('A').cal_signal(), 'A');
   EXPECT_EQ(line.unit('B').cal_signal(), 'A');
+}
+
+// Whatever comes between the press and the release, the signal is
+// released once: a popup menu takes the input without deactivating the
+// window (a release over it is seen there), and a menu, a click elsewhere
+// or the focus moving on release it.
+TEST_F(Keys, AHeldSignalIsReleasedOnceWhateverComesBetween) {
+  auto w = paused_window("AB", "AB");
+  QApplication::setActiveWindow(w.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  QWidget* focused = w->btn_function[0];
+  QWidget* cal = w->btn_function[kPlusCal];
+  // Where the keys go: the focus, else the window.
+  auto at = [&]() -> QWidget* { return QApplication::focusWidget() ? QApplication::focusWidget() : w.get(); };
+  // Alt+F as the user types it: Alt alone puts the bar in keyboard mode,
+  // F then opens the File menu (which a release of the signal closes again,
+  // as it disables the window while it sends).
+  auto open_menu = [&] {
+    QTest::keyClick(at(), Qt::Key_Alt);
+    QTest::keyClick(at(), Qt::Key_F);
+  };
+  auto close_menu = [&] {
+    if (w->mn_file->isVisible()) QTest::keyClick(w->mn_file, Qt::Key_Escape);
+    EXPECT_FALSE(w->mn_file->isVisible());
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> steps;
+  } cases[] = {
+      {"mouse held, a menu opened, released over the menu, closed",
+       [&] {
+         QTest::mousePress(cal, Qt::LeftButton);
+         open_menu();
+         QTest::mouseRelease(w->mn_file, Qt::LeftButton, Qt::NoModifier, QPoint(-5, -5));
+         close_menu();
+       }},
+      {"key held, a menu opened, released over the menu, closed",
+       [&] {
+         key(focused, QEvent::KeyPress, Qt::Key_Plus);
+         open_menu();
+         key(w->mn_file, QEvent::KeyRelease, Qt::Key_Plus);
+         close_menu();
+       }},
+      {"key held, a menu opened and closed, released",
+       [&] {
+         key(focused, QEvent::KeyPress, Qt::Key_Plus);
+         open_menu();
+         close_menu();
+         key(at(), QEvent::KeyRelease, Qt::Key_Plus);
+       }},
+      {"key held, a function button clicked, released",
+       [&] {
+         key(focused, QEvent::KeyPress, Qt::Key_Plus);
+         QTest::mouseClick(w->btn_function[2], Qt::LeftButton);
+         key(at(), QEvent::KeyRelease, Qt::Key_Plus);
+       }},
+      {"key held, the focus moved on, released",
+       [&] {
+         key(focused, QEvent::KeyPress, Qt::Key_Plus);
+         focused->setFocus(Qt::TabFocusReason);
+         key(focused, QEvent::KeyRelease, Qt::Key_Plus);
+       }},
+  };
+  // Without a signal the menu opens and stays open.
+  focused->setFocus();
+  open_menu();
+  ASSERT_TRUE(w->mn_file->isVisible());
+  close_menu();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    focused->setFocus();
+    line.clear_trace();
+    c.steps();
+    EXPECT_EQ(sent("ASB"), (lines{"AASB", "BASB"}));
+    EXPECT_EQ(sent("ASA"), (lines{"AASA", "BASA"}));
+    EXPECT_EQ(line.unit('A').cal_signal(), 'A');
+    EXPECT_EQ(line.unit('B').cal_signal(), 'A');
+    EXPECT_EQ(w->cal_signal(), 0u);
+    w->btn_function[kPlusCal]->setEnabled(true);  // as the next display tick does
+  }
+  w->able_timer(true);
 }
 
 TEST_F(Keys, LosingTheActivationReleases) {

@@ -5,7 +5,9 @@
 #include "dialogs/frm_calc.h"
 #include "library/colour.h"
 #include "library/layout_kit.h"
+#include "sim/fault.h"
 #include "tests/dialogs/dialog_fixture.h"
+#include "tests/support/gestures.h"
 #include "tests/support/scripted_boxes.h"
 #include "tests/support/scripted_messages.h"
 
@@ -309,6 +311,28 @@ TEST_F(Calculation, ATypeChangeDoesNotWriteAnInvalidString) {
   });
 }
 
+// A refused "@B" read kept by Ignore, at load and at the type change's read
+// back: the box shows the reply as it arrived and the dialog goes on without
+// writing it.
+TEST_F(Calculation, ARecordReplyThatIsNoRecordIsShownAsItArrived) {
+  select(3);
+  line.add_fault(sim::Fault(sim::FaultKind::error).for_unit('A').for_key("@B3").with_text("!E"));
+  ScriptedBoxes boxes;
+  boxes.answer("", platform::kIgnore).answer("", platform::kIgnore);
+  frm_calc w;
+  run(w, [&] {
+    EXPECT_EQ(w.txt_rpn->text(), "!E");
+    mark_sent();
+    zelm_test::click_entry(w.ls_calc_type, 0);
+    EXPECT_EQ(sent_since(), (Lines{"CF300000000", "CL3A", "@B3", "@B3", "@B3"}));
+    EXPECT_EQ(w.txt_rpn->text(), "!E");
+    EXPECT_EQ(library::back_colour(w.txt_rpn), red);  // checked as typed: no valid string
+    EXPECT_TRUE(w.is_loaded());
+  });
+  EXPECT_EQ(boxes.shown().size(), 2u);
+  EXPECT_EQ(unit().param("CF3"), "00000000");
+}
+
 TEST_F(Calculation, FullScaleRecomputesAndConstantsDoNot) {
   select(3);
   frm_calc w;
@@ -342,7 +366,7 @@ TEST_F(Calculation, LockedShowsEverythingAndWritesNothing) {
     w.btn_next->press();
   });
   EXPECT_EQ(sent(), (Lines{"FS3", "CF3", "CC3A", "CC3B", "CC3C", "@B3"}));
-  EXPECT_EQ(ostrel::next_channel_requested, 1);
+  EXPECT_EQ(dialogs::next_channel_requested, 1);
 }
 
 }  // namespace

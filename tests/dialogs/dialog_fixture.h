@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "dialogs/dialog_frame.h"
-#include "frontend/shared_state.h"
+#include "dialogs/shared_state.h"
 #include "link/passwordzelm.h"
 #include "link/technician.h"
 #include "tests/support/instrument_fixture.h"
@@ -37,15 +37,15 @@ class DialogFixture : public InstrumentFixture {
     InstrumentFixture::TearDown();
   }
   static void reset_shared() {
-    ostrel::next_channel_requested = 0;
-    ostrel::analog_adjust_pending = false;
-    ostrel::config_modified = false;
+    dialogs::next_channel_requested = 0;
+    dialogs::analog_adjust_pending = false;
+    dialogs::config_modified = false;
   }
 
   // What the main window does before a channel dialog.
   void select(int n) {
     zlink::select_channel(static_cast<int16_t>(n));
-    ostrel::next_channel_requested = 0;
+    dialogs::next_channel_requested = 0;
     line.clear_trace();
     seen_ = 0;
   }

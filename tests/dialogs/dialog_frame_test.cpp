@@ -6,6 +6,7 @@
 
 #include "library/layout_kit.h"
 #include "tests/dialogs/dialog_fixture.h"
+#include "tests/support/gestures.h"
 #include "tests/support/scripted_boxes.h"
 #include "tests/support/scripted_messages.h"
 
@@ -15,7 +16,7 @@ namespace {
 using zelm_test::ScriptedBoxes;
 using zelm_test::ScriptedMessages;
 
-// Three number boxes of rules 5, 3 and 1, a flag and an option group.
+// Three number boxes of rules 5, 3 and 1, a flag, an option group and a list.
 class frm_probe : public DialogFrame {
  public:
   explicit frm_probe(FrameOptions options) : DialogFrame(nullptr, std::move(options)) {
@@ -39,6 +40,11 @@ class frm_probe : public DialogFrame {
       selections.push_back(i);
       if (loaded_flag()) write(channel_key("FL") + "0" + std::to_string(i));
     });
+    ls = new QListWidget(this);
+    library::set_bounds(ls, 100, 1500, 1200, 1200);
+    for (const char* entry : {"zero", "one", "two", "three"}) ls->addItem(entry);
+    add_editing(ls);
+    on_entry_selected(ls, [this](int i) { picks.push_back(i); });
     library::set_bounds(btn_exit, 2800, 2000, 375, 1200);
     if (btn_next) library::set_bounds(btn_next, 2800, 600, 375, 1200);
   }
@@ -47,6 +53,8 @@ class frm_probe : public DialogFrame {
   QCheckBox* cb_flag;
   std::vector<QRadioButton*> rb;
   std::vector<int> selections;
+  QListWidget* ls;
+  std::vector<int> picks;
   bool loaded_during_load = true;
   int16_t channel_during_load = 0;
 
@@ -59,6 +67,7 @@ class frm_probe : public DialogFrame {
       txt[static_cast<size_t>(i)]->setText(
           QString::fromLatin1(read(zlink::channel_command(keys[i], channel() ? channel() : 1))));
     select_option(rb, 1);
+    select_entry(ls, 2);
   }
 };
 
@@ -80,6 +89,31 @@ TEST_F(Frame, LoadsWithTheFlagClearThenShowsTheCaptionAndFitsTheHeight) {
   EXPECT_EQ(w.selections, std::vector<int>{1});  // fired once by the load, nothing written
   EXPECT_EQ(sent(), (std::vector<std::string>{"HL2", "HH2", "FS2"}));
   EXPECT_FALSE(w.is_loaded());
+}
+
+// A mouse press makes an entry current before it selects it, a key or the
+// code selects first: every way of picking an entry runs the handler once.
+TEST_F(Frame, EveryPickOfAListEntryRunsItsHandlerOnce) {
+  select(1);
+  frm_probe w({.per_channel = true});
+  run(w, [&] {
+    EXPECT_EQ(w.picks, std::vector<int>{2});  // the load's selection
+    w.picks.clear();
+    zelm_test::click_entry(w.ls, 0);
+    EXPECT_EQ(w.picks, std::vector<int>{0}) << "mouse";
+    zelm_test::click_entry(w.ls, 0);
+    EXPECT_EQ(w.picks, std::vector<int>{0}) << "the same entry again is no change";
+    zelm_test::arrow_to_entry(w.ls, 3);
+    EXPECT_EQ(w.picks, (std::vector<int>{0, 1, 2, 3})) << "arrow keys";
+    select_entry(w.ls, 1);
+    EXPECT_EQ(w.picks, (std::vector<int>{0, 1, 2, 3, 1})) << "code";
+    select_entry(w.ls, -1);
+    w.ls->setCurrentRow(1, QItemSelectionModel::NoUpdate);  // as the focus leaves it
+    EXPECT_EQ(w.picks.size(), 5u);
+    w.ls->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.ls, Qt::Key_Space);
+    EXPECT_EQ(w.picks, (std::vector<int>{0, 1, 2, 3, 1, 1})) << "space on the entry that has the focus";
+  });
 }
 
 TEST_F(Frame, NumberEntryRulesAndTexts) {
@@ -154,7 +188,7 @@ TEST_F(Frame, LockedViewShowsValuesAndWritesNothing) {
     w.btn_next->press();
   });
   EXPECT_EQ(sent(), (std::vector<std::string>{"HL1", "HH1", "FS1"}));
-  EXPECT_EQ(ostrel::next_channel_requested, 1);
+  EXPECT_EQ(dialogs::next_channel_requested, 1);
 }
 
 TEST_F(Frame, NextLeavesOneExitAndTheCloseBoxLeaveZero) {
@@ -171,7 +205,7 @@ TEST_F(Frame, NextLeavesOneExitAndTheCloseBoxLeaveZero) {
       if (std::string(c.how) == "close") w.close();
       EXPECT_FALSE(w.is_loaded()) << c.how;
     });
-    EXPECT_EQ(ostrel::next_channel_requested, c.next_requested) << c.how;
+    EXPECT_EQ(dialogs::next_channel_requested, c.next_requested) << c.how;
   }
 }
 

@@ -190,7 +190,7 @@ TEST_F(FrequencyInput, LockedShowsEverythingAndWritesNothing) {
     w.btn_next->press();
   });
   EXPECT_EQ(sent(), (Lines{"FS1", "CC1A", "CC1B", "UN1", "CF1"}));
-  EXPECT_EQ(ostrel::next_channel_requested, 1);
+  EXPECT_EQ(dialogs::next_channel_requested, 1);
 }
 
 TEST_F(FrequencyInput, TheCloseBoxClosesAndF12ShowsTheTechnicalInformation) {
@@ -205,7 +205,7 @@ TEST_F(FrequencyInput, TheCloseBoxClosesAndF12ShowsTheTechnicalInformation) {
     w.close();
     EXPECT_FALSE(w.is_loaded());
   });
-  EXPECT_EQ(ostrel::next_channel_requested, 0);
+  EXPECT_EQ(dialogs::next_channel_requested, 0);
 }
 
 }  // namespace

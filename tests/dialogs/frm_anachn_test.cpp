@@ -36,8 +36,8 @@ TEST_F(AnalogSources, LoadSelectsTheDrivingChannelsAndWritesNothing) {
     for (QRadioButton* option : w.rb_chn1) EXPECT_TRUE(option->isEnabled());
   });
   EXPECT_EQ(sent(), (Lines{"TY1", "TY2", "TY3", "A1", "A2"}));
-  EXPECT_FALSE(ostrel::analog_adjust_pending);
-  EXPECT_FALSE(ostrel::config_modified);
+  EXPECT_FALSE(dialogs::analog_adjust_pending);
+  EXPECT_FALSE(dialogs::config_modified);
 }
 
 TEST_F(AnalogSources, AClickWritesTheSourceAndAsksForTheAdjustment) {
@@ -52,8 +52,8 @@ TEST_F(AnalogSources, AClickWritesTheSourceAndAsksForTheAdjustment) {
     EXPECT_EQ(sent_since(), Lines{"A101"});
     EXPECT_EQ(selected(w), std::make_pair(1, 2));
   });
-  EXPECT_TRUE(ostrel::analog_adjust_pending);
-  EXPECT_TRUE(ostrel::config_modified);
+  EXPECT_TRUE(dialogs::analog_adjust_pending);
+  EXPECT_TRUE(dialogs::config_modified);
   EXPECT_EQ(unit().param("A2"), "02");
 }
 
@@ -74,7 +74,7 @@ TEST_F(AnalogSources, ValuesOutsideTheChannelsSelectNothing) {
   line.add_fault(sim::Fault(sim::FaultKind::error).for_unit('A').for_key("A1").with_text("12345"));
   frm_anachn w;
   run(w, [&] { EXPECT_EQ(selected(w).first, -1); });
-  EXPECT_FALSE(ostrel::analog_adjust_pending);
+  EXPECT_FALSE(dialogs::analog_adjust_pending);
 }
 
 TEST_F(AnalogSources, AnEmptySlotIsDisabledYetShowsItsSelection) {
@@ -101,8 +101,8 @@ TEST_F(AnalogSources, LockedEverythingIsDisabledAndNothingWritten) {
     EXPECT_TRUE(w.is_loaded());
   });
   EXPECT_EQ(sent(), (Lines{"TY1", "TY2", "TY3", "A1", "A2"}));
-  EXPECT_FALSE(ostrel::analog_adjust_pending);
-  EXPECT_FALSE(ostrel::config_modified);
+  EXPECT_FALSE(dialogs::analog_adjust_pending);
+  EXPECT_FALSE(dialogs::config_modified);
 }
 
 // A "+" unit may answer with its whole output record; the driving channel
@@ -134,7 +134,7 @@ TEST_F(PlusAnalogSources, TheRecordGivesTheDrivingChannel) {
     EXPECT_EQ(sent_since(), Lines{"A201"});
   });
   EXPECT_EQ(unit.param("A2"), "01");
-  EXPECT_TRUE(ostrel::analog_adjust_pending);
+  EXPECT_TRUE(dialogs::analog_adjust_pending);
 }
 
 }  // namespace

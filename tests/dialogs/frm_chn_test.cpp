@@ -253,7 +253,7 @@ TEST_F(ChannelSettings, LockedShowsEverythingDisabledAndWritesNothing) {
   });
   // The load's filter write-back is a set command too: none while locked.
   EXPECT_EQ(sent(), (Lines{"TY1", "FS1", "HL1", "LL1", "HH1", "LH1", "UN1", "LC1", "CK1", "FL1"}));
-  EXPECT_EQ(ostrel::next_channel_requested, 1);
+  EXPECT_EQ(dialogs::next_channel_requested, 1);
 }
 
 TEST_F(ChannelSettings, ExitAndTheCloseBoxLeaveTheNextRequestAtZero) {
@@ -264,7 +264,7 @@ TEST_F(ChannelSettings, ExitAndTheCloseBoxLeaveTheNextRequestAtZero) {
       if (close_box) w.close();
       EXPECT_EQ(w.is_loaded(), !close_box);
     });
-    EXPECT_EQ(ostrel::next_channel_requested, 0);
+    EXPECT_EQ(dialogs::next_channel_requested, 0);
   }
 }
 

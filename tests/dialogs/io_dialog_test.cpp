@@ -197,7 +197,7 @@ TEST_F(LogicIo, LockedShowsTheBitsDisabledAndWritesNothing) {
     w.btn_next->press();
   });
   EXPECT_EQ(sent(), reads(1, 10));
-  EXPECT_EQ(ostrel::next_channel_requested, 1);
+  EXPECT_EQ(dialogs::next_channel_requested, 1);
 }
 
 TEST_F(LogicIo, LeavingWritesNothing) {
@@ -209,7 +209,7 @@ TEST_F(LogicIo, LeavingWritesNothing) {
       EXPECT_EQ(w.is_loaded(), !close_box);
     });
     EXPECT_EQ(sent(), reads(1, 10));
-    EXPECT_EQ(ostrel::next_channel_requested, 0);
+    EXPECT_EQ(dialogs::next_channel_requested, 0);
   }
 }
 

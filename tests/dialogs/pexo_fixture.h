@@ -23,7 +23,7 @@ class CalibrationFixture : public DialogFixture {
  protected:
   void SetUp() override {
     DialogFixture::SetUp();
-    ostrel::skip_restore_prompt = false;
+    dialogs::skip_restore_prompt = false;
   }
   sim::Unit& unit() { return line.unit('A'); }
 

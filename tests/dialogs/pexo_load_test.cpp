@@ -39,15 +39,18 @@ TEST_F(PexoLoad, RontSelectsItsTypeByTheFirmwaresLayout) {
     const char* written;
     const char* zero_caption;
     bool plus_button;
+    int types;  // the older layout has no mV/V bit: no mV/V types
   } cases[] = {
-      {"Model Z32A v6.2", 5, "CF105050000", "Calibration", false},
-      {"Model Z32A v5.4", 2, "CF101050000", "Zero Calibration", true},
+      {"Model Z32A v6.2", 5, "CF105050000", "Calibration", false, 6},
+      {"Model Z32A v5.9", 2, "CF101050000", "Zero Calibration", true, 4},
+      {"Model Z32A v5.4", 2, "CF101050000", "Zero Calibration", true, 4},
   };
   for (const auto& c : cases) {
     channel_1("RONT", "05050000", c.identity);
     frm_pexo w;
     run(w, [&] {
       EXPECT_EQ(w.ls_list[0]->currentRow(), c.type) << c.identity;
+      EXPECT_EQ(w.ls_list[0]->count(), c.types);
       EXPECT_EQ(w.btn_pexo_cal[0]->text(), c.zero_caption);
       EXPECT_TRUE(w.btn_pexo_cal[0]->isVisible());
       EXPECT_EQ(w.btn_pexo_cal[1]->isVisible(), c.plus_button);
@@ -76,7 +79,7 @@ TEST_F(PexoLoad, LvdtListsTwoTypesAndShowsItsExcitation) {
     w.ls_list[1]->setCurrentRow(3);
     w.ls_list[0]->setCurrentRow(0);
     EXPECT_EQ(sent_since(), (Lines{"CF11B050000", "CF11A050000"}));
-    ostrel::skip_restore_prompt = true;
+    dialogs::skip_restore_prompt = true;
   });
   const Lines all = sent();
   const Lines load(all.begin(), all.end() - 2);
@@ -95,7 +98,7 @@ class PlusPexoLoad : public zelm_test::CalibrationFixture {
     zlink::set_link_error("");
     connect();
     reset_shared();
-    ostrel::skip_restore_prompt = false;
+    dialogs::skip_restore_prompt = false;
   }
 };
 
@@ -142,7 +145,7 @@ TEST_F(PexoLoad, TypeWithoutAnEntryShowsNoSelectionAndKeepsItsBits) {
     mark_sent();
     w.ls_list[1]->setCurrentRow(1);  // the hidden excitation list writes the same word
     EXPECT_EQ(sent_since(), Lines{"CF104050000"});
-    ostrel::skip_restore_prompt = true;
+    dialogs::skip_restore_prompt = true;
   });
   const Lines all = sent();
   const Lines load(all.begin(), all.end() - 1);
@@ -163,7 +166,7 @@ TEST_F(PexoLoad, LockedShowsEverythingAndWritesNothing) {
     EXPECT_TRUE(w.btn_next->isEnabled());
   });
   EXPECT_EQ(sent(), load_transcript({}));
-  EXPECT_FALSE(ostrel::analog_adjust_pending);
+  EXPECT_FALSE(dialogs::analog_adjust_pending);
 }
 
 // F12 from any control; no close box.
@@ -228,7 +231,7 @@ TEST_F(PexoLoad, FieldsCaptionsAndButtonsByModuleAndType) {
     frm_pexo w;
     run(w, [&] {
       EXPECT_EQ(w.lb_value[0]->text(), "Full Scale");
-      ostrel::skip_restore_prompt = true;  // leave without the question
+      dialogs::skip_restore_prompt = true;  // leave without the question
       for (const Case& c : m.cases) {
         SCOPED_TRACE(std::string(m.module) + " type " + std::to_string(c.type));
         w.ls_list[0]->setCurrentRow(c.type);

@@ -5,6 +5,7 @@
 #include "dialogs/frm_pexo.h"
 #include "link/modelzelm.h"
 #include "tests/dialogs/pexo_fixture.h"
+#include "tests/support/gestures.h"
 #include "tests/support/scripted_boxes.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/sim_line.h"
@@ -54,12 +55,12 @@ TEST_F(PexoSteps, LoadZeroThenPlusClearThePendingSteps) {
     w.ls_list[0]->setCurrentRow(3);  // Load-Positive
     EXPECT_EQ(w.pending_cal_steps(), 3);
     w.ls_list[0]->setCurrentRow(2);
-    EXPECT_TRUE(ostrel::analog_adjust_pending);
-    ostrel::analog_adjust_pending = false;
+    EXPECT_TRUE(dialogs::analog_adjust_pending);
+    dialogs::analog_adjust_pending = false;
     mark_sent();
     w.btn_pexo_cal[0]->press();
     EXPECT_EQ(w.pending_cal_steps(), 2);
-    EXPECT_TRUE(ostrel::analog_adjust_pending);
+    EXPECT_TRUE(dialogs::analog_adjust_pending);
     EXPECT_EQ(w.focusWidget(), w.btn_pexo_cal[1]);
     EXPECT_TRUE(w.isEnabled());
     w.btn_pexo_cal[1]->press();
@@ -141,20 +142,20 @@ TEST_F(PexoSteps, AFailedStepLeavesTheStepsPending) {
     boxes.answer("Zelm Error", platform::kIgnore);
     run(w, [&] {
       w.txt_value[0]->setText("9000");  // a change: steps pending
-      ostrel::analog_adjust_pending = false;
+      dialogs::analog_adjust_pending = false;
       mark_sent();
       w.btn_pexo_cal[c.button]->press();
       EXPECT_EQ(steps_since(), c.steps);
       EXPECT_EQ(w.pending_cal_steps(), 3);
-      EXPECT_TRUE(ostrel::analog_adjust_pending);
+      EXPECT_TRUE(dialogs::analog_adjust_pending);
       EXPECT_TRUE(w.isEnabled());
       EXPECT_NE(w.focusWidget(), w.btn_pexo_cal[1]);  // no focus move after a link error
       zlink::set_link_error("");
       w.btn_exit->press();  // still pending: asked, and "No" stays
       EXPECT_TRUE(w.is_loaded());
-      ostrel::skip_restore_prompt = true;
+      dialogs::skip_restore_prompt = true;
     });
-    ostrel::skip_restore_prompt = false;
+    dialogs::skip_restore_prompt = false;
     ASSERT_EQ(messages.shown().size(), 2u);  // no "Done" between the question and the leave
     EXPECT_EQ(messages.shown()[1].prompt.rfind("Channel not calibrated.", 0), 0u);
     line.clear_faults();
@@ -173,7 +174,7 @@ TEST_F(PexoSteps, CancelSkipsTheStepLvdtQuestion) {
     w.btn_pexo_cal[0]->press();
     EXPECT_EQ(steps_since(), Lines{});
     EXPECT_EQ(w.focusWidget(), w.btn_pexo_cal[1]);
-    EXPECT_TRUE(ostrel::analog_adjust_pending);
+    EXPECT_TRUE(dialogs::analog_adjust_pending);
   });
   EXPECT_EQ(messages.shown().size(), 1u);
 }
@@ -206,16 +207,65 @@ TEST_F(PexoSteps, OnlyTheBoxChangedLastWrites) {
       w.txt_value[3]->setText("-2");
     }
     EXPECT_EQ(w.pending_cal_steps(), 3);
-    EXPECT_FALSE(ostrel::analog_adjust_pending);
+    EXPECT_FALSE(dialogs::analog_adjust_pending);
     enter(w.txt_value[0], "5000", w.txt_value[1]);
-    EXPECT_TRUE(ostrel::analog_adjust_pending);
+    EXPECT_TRUE(dialogs::analog_adjust_pending);
     w.txt_value[3]->setFocus(Qt::TabFocusReason);
     w.txt_value[1]->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(sent_since(), (Lines{"CC1C-2", "FS15000"}));
-    ostrel::skip_restore_prompt = true;
+    dialogs::skip_restore_prompt = true;
   });
-  ostrel::skip_restore_prompt = false;
+  dialogs::skip_restore_prompt = false;
   EXPECT_EQ(unit().param("FS1"), "5000");
+}
+
+// The type picked with the mouse reaches the instrument before the one
+// button runs that type's sequence: Shunt-Positive runs zero and plus only.
+TEST_F(PexoSteps, AMousePickedTypeIsWrittenBeforeItsSequenceRuns) {
+  channel_1("RONK", "00050000");  // Shunt-Pos/Neg
+  frm_pexo w;
+  ScriptedMessages messages;
+  messages.answer("Please unload the transducer", 0).answer("Channel Calibration Done", 0);
+  run(w, [&] {
+    mark_sent();
+    zelm_test::click_entry(w.ls_list[0], 1);
+    EXPECT_EQ(sent_since(), Lines{"CF101050000"});
+    EXPECT_EQ(unit().param("CF1"), "01050000");
+    zelm_test::click(w.btn_pexo_cal[0]);
+    EXPECT_EQ(steps_since(), (Lines{"CL1A", "CL1B"}));
+    EXPECT_EQ(w.pending_cal_steps(), 0);
+  });
+  EXPECT_EQ(messages.pending(), 0u);
+}
+
+// A fresh module holds 0 in the minus row, whose rule wants a negative
+// number: tabbing through the boxes shows no box and writes nothing, and
+// Exit closes. A text the user types is checked as usual.
+TEST_F(PexoSteps, AValueAsReadThatFailsItsRuleDoesNotHoldTheUser) {
+  channel_1("RONK", "00050000");
+  unit().set_param("CC1C", "0");
+  frm_pexo w;
+  run(w, [&] {
+    mark_sent();
+    w.txt_value[0]->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 4; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w.btn_pexo_cal[0]);
+    zelm_test::type_and_tab(w.txt_value[3], "0");  // the same text again
+    EXPECT_EQ(sent_since(), Lines{});
+    {
+      ScriptedBoxes boxes;
+      boxes.answer("Number must be < 0", platform::kOk);
+      zelm_test::type_and_tab(w.txt_value[3], "1");
+      EXPECT_EQ(boxes.shown().size(), 1u);
+      EXPECT_EQ(QApplication::focusWidget(), w.txt_value[3]);
+    }
+    zelm_test::type_and_tab(w.txt_value[3], "-3");
+    EXPECT_EQ(sent_since(), Lines{"CC1C-3"});
+    dialogs::skip_restore_prompt = true;
+    zelm_test::click(w.btn_exit);
+    EXPECT_FALSE(w.is_loaded());
+  });
+  EXPECT_EQ(unit().param("CC1C"), "-3");
 }
 
 // Leaving with steps pending asks; "No" stays, "Yes" restores what was read
@@ -234,14 +284,14 @@ TEST_F(PexoSteps, LeavingUncalibratedAsksAndRestores) {
     enter(w.txt_value[0], "6000", w.txt_value[1]);
     w.btn_next->press();
     EXPECT_TRUE(w.is_loaded());
-    EXPECT_EQ(ostrel::next_channel_requested, 0);
+    EXPECT_EQ(dialogs::next_channel_requested, 0);
     mark_sent();
     w.btn_next->press();
     EXPECT_FALSE(w.is_loaded());
   });
   EXPECT_EQ(sent_since(),
             (Lines{"@A1" + scaling, "@B1" + record, "CF102050000", "FS15000", "CC1A2.5", "CC1B0", "CC1C-2.5"}));
-  EXPECT_EQ(ostrel::next_channel_requested, 1);
+  EXPECT_EQ(dialogs::next_channel_requested, 1);
   ASSERT_EQ(messages.shown().size(), 2u);
   EXPECT_EQ(messages.shown()[0].prompt, "Channel not calibrated.\r\nRestore original values?");
   EXPECT_EQ(messages.shown()[0].buttons, "Yes|?!No");
@@ -254,22 +304,22 @@ TEST_F(PexoSteps, LeavingUncalibratedAsksAndRestores) {
 // (a label hands its press on to the window) count for neither.
 TEST_F(PexoSteps, TheHiddenPressSkipsTheQuestion) {
   channel_1("RONK", "02050000");
-  ostrel::skip_restore_prompt = false;
+  dialogs::skip_restore_prompt = false;
   frm_pexo w;
   run(w, [&] {
     const QPoint background = zelm_test::background_point(w);
     const auto ctrl_alt = Qt::ControlModifier | Qt::AltModifier;
     QTest::mouseClick(w.lb_value[0], Qt::RightButton, ctrl_alt);
-    EXPECT_FALSE(ostrel::skip_restore_prompt);
+    EXPECT_FALSE(dialogs::skip_restore_prompt);
     QTest::mouseClick(&w, Qt::RightButton, ctrl_alt | Qt::ShiftModifier, background);
     QTest::mouseClick(&w, Qt::LeftButton, ctrl_alt, background);
-    EXPECT_FALSE(ostrel::skip_restore_prompt);
+    EXPECT_FALSE(dialogs::skip_restore_prompt);
     QTest::mouseClick(&w, Qt::RightButton, ctrl_alt, background);
-    EXPECT_TRUE(ostrel::skip_restore_prompt);
+    EXPECT_TRUE(dialogs::skip_restore_prompt);
     QTest::mouseClick(w.lb_unit[1], Qt::LeftButton);
-    EXPECT_TRUE(ostrel::skip_restore_prompt);
+    EXPECT_TRUE(dialogs::skip_restore_prompt);
     QTest::mouseClick(&w, Qt::LeftButton, Qt::NoModifier, background);
-    EXPECT_FALSE(ostrel::skip_restore_prompt);
+    EXPECT_FALSE(dialogs::skip_restore_prompt);
     QTest::mouseClick(&w, Qt::RightButton, ctrl_alt, background);
     w.ls_list[0]->setCurrentRow(0);
     ASSERT_EQ(w.pending_cal_steps(), 3);
@@ -278,8 +328,8 @@ TEST_F(PexoSteps, TheHiddenPressSkipsTheQuestion) {
     EXPECT_FALSE(w.is_loaded());
   });
   EXPECT_EQ(sent_since(), Lines{});
-  EXPECT_TRUE(ostrel::skip_restore_prompt);  // it outlives the dialog
-  ostrel::skip_restore_prompt = false;
+  EXPECT_TRUE(dialogs::skip_restore_prompt);  // it outlives the dialog
+  dialogs::skip_restore_prompt = false;
 }
 
 }  // namespace

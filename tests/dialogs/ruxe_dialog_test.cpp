@@ -74,7 +74,7 @@ TEST_F(RuxeDialog, OpenAndCloseWithoutAChangeAdjustsNothing) {
     EXPECT_EQ(w.lb_unit->text(), "lbs");
   });
   EXPECT_EQ(sent(), (Lines{"CF1", "FS1", "SC1", "UN1", "FS1", "FS1", "SC1"}));
-  EXPECT_FALSE(ostrel::analog_adjust_pending);
+  EXPECT_FALSE(dialogs::analog_adjust_pending);
 }
 
 // Bit 27 is written as 0 and the range goes in bits 24-26; a word that
@@ -142,8 +142,8 @@ TEST_F(RuxeDialog, ARangeChangeIsAdjustedAtTheClose) {
   });
   EXPECT_EQ(sent_since(), (Lines{"FS1", "SC1", "CL1A", "FS1", "SC1"}));
   EXPECT_EQ(watch.boxes, Lines{"Adjusting The RUXE|Please Wait while the RUXE is adjusted|CL1A"});
-  EXPECT_TRUE(ostrel::analog_adjust_pending);
-  EXPECT_EQ(ostrel::next_channel_requested, 1);
+  EXPECT_TRUE(dialogs::analog_adjust_pending);
+  EXPECT_EQ(dialogs::next_channel_requested, 1);
 }
 
 // Only the full scale changed: the unit adjusts, and its gains come back
@@ -152,7 +152,7 @@ TEST_F(RuxeDialog, SameGainsAfterTheAdjustmentLeaveTheOutputs) {
   frm_ruxe w;
   run(w, [&] { w.txt_fullscale->setText("5000"); });
   EXPECT_EQ(count("CL1A"), 1);
-  EXPECT_FALSE(ostrel::analog_adjust_pending);
+  EXPECT_FALSE(dialogs::analog_adjust_pending);
 }
 
 // A pair that cannot be worked out equals no other: zero and malformed
@@ -162,11 +162,11 @@ TEST_F(RuxeDialog, AGainPairThatCannotBeWorkedOutAdjusts) {
     SCOPED_TRACE(reply);
     line.add_fault(zelm_test::fault(sim::FaultKind::error, "SC1", 1, [&](sim::Fault& f) { f.text = reply; }));
     select(1);
-    ostrel::analog_adjust_pending = false;
+    dialogs::analog_adjust_pending = false;
     frm_ruxe w;
     run(w);
     EXPECT_EQ(count("CL1A"), 1);
-    EXPECT_TRUE(ostrel::analog_adjust_pending);
+    EXPECT_TRUE(dialogs::analog_adjust_pending);
   }
 }
 
@@ -183,7 +183,7 @@ TEST_F(RuxeDialog, EveryWayOutRunsTheCloseStepOnce) {
   EXPECT_EQ(count("CL1A"), 1);
   EXPECT_EQ(count("SC1"), 3);
   EXPECT_EQ(watch.boxes.size(), 1u);
-  EXPECT_EQ(ostrel::next_channel_requested, 0);
+  EXPECT_EQ(dialogs::next_channel_requested, 0);
 }
 
 // Locked: shown, not editable, nothing written; the close still reads the
@@ -199,7 +199,7 @@ TEST_F(RuxeDialog, LockedReadsTheGainsAtTheCloseAndAdjustsNothing) {
     EXPECT_TRUE(w.btn_next->isEnabled());
   });
   EXPECT_EQ(sent(), (Lines{"CF1", "FS1", "SC1", "UN1", "FS1", "FS1", "SC1"}));
-  EXPECT_FALSE(ostrel::analog_adjust_pending);
+  EXPECT_FALSE(dialogs::analog_adjust_pending);
 }
 
 // A range field of 4 to 7 has no entry: none is shown, and a range chosen

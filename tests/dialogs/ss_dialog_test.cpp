@@ -6,6 +6,7 @@
 #include "library/layout_kit.h"
 #include "link/command_set.h"
 #include "tests/dialogs/dialog_fixture.h"
+#include "tests/support/gestures.h"
 #include "tests/support/scripted_boxes.h"
 #include "tests/support/technician_code.h"
 
@@ -114,7 +115,9 @@ TEST_F(SystemOptions, TheSliderWritesEachStepWithoutTheWord) {
 
 // Values without an entry, or outside the slider, go back as they were read.
 TEST_F(SystemOptions, ValuesWithoutAControlAreWrittenBackAsRead) {
-  unit().set_param("SS", "00F8");  // power-up data 7, channel 3
+  // Power-up data 6 and channel 3: the data field is not all ones, so that
+  // a field written as "no entry" (-1) would differ from the field read.
+  unit().set_param("SS", "00D8");
   unit().set_param("CT", "C8");    // 200
   line.clear_trace();
   frm_ss w;
@@ -129,14 +132,14 @@ TEST_F(SystemOptions, ValuesWithoutAControlAreWrittenBackAsRead) {
       // The unit refuses the contrast it holds: its refusal is the link's.
       zelm_test::ScriptedBoxes boxes;
       boxes.answer("in response to \"ACTC8\"", platform::kIgnore).answer("Sent    :CTC8", platform::kCancel);
-      w.cb_ss[3]->click();
+      zelm_test::click(w.cb_ss[3]);
       EXPECT_EQ(boxes.pending(), 0u);
     }
-    EXPECT_EQ(sent_since(), (Lines{"SS04F8", "CTC8", "CTC8", "CTC8"}));
+    EXPECT_EQ(sent_since(), (Lines{"SS04D8", "CTC8", "CTC8", "CTC8"}));
     w.sl_contrast->setFocus(Qt::TabFocusReason);
     QTest::keyClick(w.sl_contrast, Qt::Key_Left);
-    w.cb_ss[3]->click();
-    EXPECT_EQ(sent_since(), (Lines{"CT63", "SS00F8", "CT63"}));
+    zelm_test::click(w.cb_ss[3]);
+    EXPECT_EQ(sent_since(), (Lines{"CT63", "SS00D8", "CT63"}));
   });
 }
 

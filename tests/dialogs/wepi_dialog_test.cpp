@@ -203,7 +203,7 @@ TEST_F(PulseCounter, ExitByItsAccessKeyWritesTheEditedBoxFirst) {
     EXPECT_FALSE(w.is_loaded());
   });
   EXPECT_EQ(sent_since(), (Lines{"FS21234", "CL2A"}));
-  EXPECT_EQ(ostrel::next_channel_requested, 0);
+  EXPECT_EQ(dialogs::next_channel_requested, 0);
 }
 
 TEST_F(PulseCounter, NumberBoxesWriteAndRecompute) {
@@ -238,7 +238,7 @@ TEST_F(PulseCounter, LockedShowsEverythingWritesNothingAndHasNoCloseBox) {
     w.btn_next->press();
   });
   EXPECT_EQ(sent(), (Lines{"FS2", "CC2A", "CC2B", "UN2", "CF2"}));
-  EXPECT_EQ(ostrel::next_channel_requested, 1);
+  EXPECT_EQ(dialogs::next_channel_requested, 1);
 }
 
 }  // namespace

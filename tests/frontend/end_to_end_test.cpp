@@ -105,7 +105,7 @@ TEST_F(EndToEnd, TheRunningWindowRecordsEditsTransfersAndShutsDown) {
   for (const char* load : {"AHL1", "ALL1", "AUN1", "AFL1"}) EXPECT_EQ(count_of(edit_wire, load) >= 1, true) << load;
   EXPECT_GT(polls_after_edit, 0u);  // polling resumed
   EXPECT_GT(count_of(download_wire, "AHL1"), 0u);
-  EXPECT_EQ(ostrel::current_config_file, config);
+  EXPECT_EQ(dialogs::current_config_file, config);
   // The upload sends the file back and ends with "RSA".
   const auto rsa = std::find(upload_wire.begin(), upload_wire.end(), "ARSA");
   ASSERT_NE(rsa, upload_wire.end());

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "frontend/shared_state.h"
+#include "dialogs/shared_state.h"
 #include "library/colour.h"
 #include "library/data_dir.h"
 #include "library/frm_wait.h"
@@ -413,12 +413,12 @@ TEST_F(MainWindow, CommandLineConfigurationIsUploaded) {
   EXPECT_NE(std::find(wire.begin(), wire.end(), "ARSA"), wire.end());
   EXPECT_EQ(line.unit('A').param("HL1"), "150");
   EXPECT_EQ(library::get_setting("Ostrel", "Graphing Settings", "Label", ""), "from file");
-  EXPECT_EQ(current_config_file, file);
-  EXPECT_FALSE(config_modified);
+  EXPECT_EQ(dialogs::current_config_file, file);
+  EXPECT_FALSE(dialogs::config_modified);
   w->update_caption();
   const std::string caption = w->windowTitle().toStdString();
   EXPECT_EQ(caption.substr(caption.size() - file.size() - 17), " -- " + file + " (unmodified)");
-  current_config_file.clear();
+  dialogs::current_config_file.clear();
 }
 
 TEST_F(MainWindow, LockedEditMenusLoadNoConfiguration) {
@@ -433,7 +433,7 @@ TEST_F(MainWindow, LockedEditMenusLoadNoConfiguration) {
   EXPECT_EQ(std::count(wire.begin(), wire.end(), "ARSA"), 0);
   EXPECT_EQ(line.unit('A').param("HL1"), "9000");
   EXPECT_NE(messages.shown()[0].prompt.find(file), std::string::npos);
-  EXPECT_EQ(current_config_file, "");
+  EXPECT_EQ(dialogs::current_config_file, "");
   EXPECT_NE(library::get_setting("Ostrel", "Graphing Settings", "Label", ""), "from file");
   EXPECT_TRUE(w->mn_edit[16]->isChecked());  // "Lock Edit Menus..."
   display_cycle();
@@ -451,10 +451,10 @@ TEST_F(MainWindow, FailedUploadLeavesNoCurrentFile) {
   messages.answer("", 0);
   start({"-nologo", file});
   EXPECT_EQ(messages.pending(), 0u);
-  EXPECT_EQ(current_config_file, "");
-  EXPECT_TRUE(config_modified);
+  EXPECT_EQ(dialogs::current_config_file, "");
+  EXPECT_TRUE(dialogs::config_modified);
   EXPECT_EQ(line.unit('A').param("HL1"), "9000");
-  config_modified = false;
+  dialogs::config_modified = false;
 }
 
 TEST_F(MainWindow, ShutDownKeepsOnlyFilesWithRows) {
@@ -504,14 +504,14 @@ TEST_F(MainWindow, PauseWaitsForTheRunningCycleAndGivesUp) {
 TEST_F(MainWindow, AnalogOutputsAdjustedWhenAsked) {
   line.unit('A').set_rs_delay_ms(50);
   start();
-  analog_adjust_pending = true;
+  dialogs::analog_adjust_pending = true;
   line.clear_trace();
   w->adjust_analog_outputs(false);
   EXPECT_TRUE(received().empty());
-  EXPECT_TRUE(analog_adjust_pending);
+  EXPECT_TRUE(dialogs::analog_adjust_pending);
   w->adjust_analog_outputs(true);
   EXPECT_EQ(received(), (std::vector<std::string>{"ARS"}));
-  EXPECT_FALSE(analog_adjust_pending);
+  EXPECT_FALSE(dialogs::analog_adjust_pending);
 }
 
 TEST_F(MainWindow, EditingIsRefusedWhileSaving) {

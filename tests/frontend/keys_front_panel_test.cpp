@@ -91,6 +91,53 @@ TEST_F(FrontPanel, TestBoxSendsOnlyAChangeAndLeavesThePauseAsFound) {
   EXPECT_EQ(w->loop_state.test_mouse_presses, 0);
 }
 
+// One physical press makes one change however the window system delivers
+// it: the X server sends a held key's repeats as a release and a press at
+// the same moment, not always marked as repeats, and the second press of a
+// double click comes as a press and a double click of the same time.
+TEST_F(FrontPanel, OnePhysicalPressOfTheTestBoxMakesOneChange) {
+  auto key = [&](QEvent::Type type, unsigned long time, bool repeat = false) {
+    QKeyEvent event(type, Qt::Key_Space, Qt::NoModifier, " ", repeat);
+    event.setTimestamp(time);
+    QApplication::sendEvent(w->cb_test, &event);
+  };
+  w->cb_test->setFocus();
+  key(QEvent::KeyPress, 1000);
+  for (unsigned long t = 1500; t < 2500; t += 100) {
+    display_cycle();  // the box follows the instrument meanwhile
+    key(QEvent::KeyRelease, t);
+    key(QEvent::KeyPress, t);
+  }
+  key(QEvent::KeyPress, 2600, true);  // a repeat the platform marks
+  key(QEvent::KeyRelease, 2700);
+  EXPECT_EQ(wire(), (Wire{"AT1"}));
+  display_cycle();
+  ASSERT_TRUE(w->cb_test->isChecked());
+  wire();
+  key(QEvent::KeyPress, 2800);  // a new press after the release
+  key(QEvent::KeyRelease, 2900);
+  EXPECT_EQ(wire(), (Wire{"AT0"}));
+  display_cycle();
+  wire();
+
+  const QPointF centre = QRectF(w->cb_test->rect()).center();
+  auto mouse = [&](QEvent::Type type, unsigned long time) {
+    QMouseEvent event(type, centre, w->cb_test->mapToGlobal(centre), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    event.setTimestamp(time);
+    QApplication::sendEvent(w->cb_test, &event);
+  };
+  mouse(QEvent::MouseButtonPress, 5000);
+  mouse(QEvent::MouseButtonDblClick, 5000);
+  mouse(QEvent::MouseButtonRelease, 5050);
+  EXPECT_EQ(wire(), (Wire{"AT1"}));
+  display_cycle();
+  wire();
+  mouse(QEvent::MouseButtonPress, 5200);  // the next click is a press of its own
+  mouse(QEvent::MouseButtonRelease, 5250);
+  EXPECT_EQ(wire(), (Wire{"AT0"}));
+}
+
 TEST_F(FrontPanel, OverrideBoxesToggleTheirBitAndSendTheMask) {
   auto click = [&](int box) { QTest::mouseClick(w->pic_io[static_cast<size_t>(box)], Qt::LeftButton); };
   click(0);

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/shared_state.h"
 #include "frontend/frm_ostrel.h"
-#include "frontend/shared_state.h"
 #include "library/data_dir.h"
 #include "library/frm_wait.h"
 #include "library/program_info.h"
@@ -60,10 +60,10 @@ class MainWindowFixture : public InstrumentFixture {
     library::set_command_line_for_test(nullptr);
     platform::set_file_dialog_hook(nullptr);
     platform::set_process_hook(nullptr);
-    ostrel::current_config_file.clear();
-    ostrel::config_modified = false;
-    ostrel::analog_adjust_pending = false;
-    ostrel::next_channel_requested = 0;
+    dialogs::current_config_file.clear();
+    dialogs::config_modified = false;
+    dialogs::analog_adjust_pending = false;
+    dialogs::next_channel_requested = 0;
     InstrumentFixture::TearDown();
   }
 

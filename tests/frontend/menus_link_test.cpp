@@ -153,12 +153,12 @@ TEST_F(LinkMenus, AnalogOutputsAdjustOnlyAfterAChange) {
       EXPECT_LT(std::find(sent.begin(), sent.end(), "AA101"), rs);
       EXPECT_TRUE(std::find(rs, sent.end(), "ATY1") != sent.end());
     }
-    EXPECT_FALSE(ostrel::analog_adjust_pending);
-    EXPECT_EQ(ostrel::config_modified, change);
+    EXPECT_FALSE(dialogs::analog_adjust_pending);
+    EXPECT_EQ(dialogs::config_modified, change);
     EXPECT_TRUE(w->polling);
     w.reset();
     zlink::disconnect_instrument();
-    ostrel::config_modified = false;
+    dialogs::config_modified = false;
   }
 }
 

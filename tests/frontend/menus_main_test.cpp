@@ -26,7 +26,7 @@ class Menus : public zelm_test::MainWindowFixture {
  protected:
   void SetUp() override {
     MainWindowFixture::SetUp();
-    ostrel::skip_calibration_prompt = false;
+    dialogs::skip_calibration_prompt = false;
   }
   bool contains(const Wire& wire, const std::string& command) {
     return std::find(wire.begin(), wire.end(), command) != wire.end();
@@ -59,8 +59,8 @@ TEST_F(Menus, NextChannelRunsRoundTheGroupAndPollingResumes) {
   EXPECT_EQ(sent[0], "AT0");
   EXPECT_EQ(sent[1], "ATY3");
   EXPECT_TRUE(contains(sent, "ATY1"));
-  EXPECT_TRUE(ostrel::config_modified);
-  EXPECT_EQ(ostrel::next_channel_requested, 0);
+  EXPECT_TRUE(dialogs::config_modified);
+  EXPECT_EQ(dialogs::next_channel_requested, 0);
   EXPECT_TRUE(w->polling);
   EXPECT_TRUE(w->isVisible());
 }
@@ -68,7 +68,7 @@ TEST_F(Menus, NextChannelRunsRoundTheGroupAndPollingResumes) {
 TEST_F(Menus, ChannelWithoutModuleIsSkippedAndAllNoneEndsTheLoop) {
   line.unit('A').set_module_type(2, "NONE");
   start();
-  ostrel::skip_calibration_prompt = true;  // leave the calibration dialog without its question
+  dialogs::skip_calibration_prompt = true;  // leave the calibration dialog without its question
   auto channels = std::make_shared<std::vector<int>>();
   answer_frames(channels, std::make_shared<int>(1));
   w->edit_menu_clicked(4);  // "CH1 Calibrate...": RONK, then CH3's CALC
@@ -235,10 +235,10 @@ TEST_F(Menus, AboutNamesTheVersionAndTheNotice) {
 
 TEST_F(Menus, SystemOptionsMarkTheConfigurationModified) {
   start();
-  ostrel::config_modified = false;
+  dialogs::config_modified = false;
   when_shown<dialogs::frm_ss>([](dialogs::frm_ss* d) { d->btn_exit->click(); });
   w->edit_menu_clicked(22);
-  EXPECT_TRUE(ostrel::config_modified);
+  EXPECT_TRUE(dialogs::config_modified);
   const Wire sent = wire();
   ASSERT_FALSE(sent.empty());
   EXPECT_EQ(sent[0], "AT0");
@@ -268,7 +268,7 @@ TEST_F(Menus, AdjustAnalogOutputsAndTechnicalInformation) {
   ASSERT_GE(adjusted.size(), 2u);
   EXPECT_EQ(adjusted[0], "AT0");
   EXPECT_EQ(adjusted[1], "ARS");
-  EXPECT_FALSE(ostrel::analog_adjust_pending);
+  EXPECT_FALSE(dialogs::analog_adjust_pending);
 
   zelm_test::ScriptedMessages messages;
   messages.answer("", 0);

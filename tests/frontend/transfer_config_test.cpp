@@ -43,7 +43,7 @@ class Transfer : public zelm_test::MainWindowFixture {
 TEST_F(Transfer, SaveAsksOnlyWithoutACurrentFile) {
   const std::string file = path("cfg") + "/saved.zelm";
   answer_dialog(file);
-  ostrel::config_modified = true;
+  dialogs::config_modified = true;
   w->file_menu_clicked(1);  // "Sa&ve": no current file yet
   ASSERT_EQ(dialogs_->size(), 1u);
   EXPECT_TRUE((*dialogs_)[0].save);
@@ -52,8 +52,8 @@ TEST_F(Transfer, SaveAsksOnlyWithoutACurrentFile) {
   EXPECT_EQ((*dialogs_)[0].initial_dir, path("cfg"));
   EXPECT_NE(read_file(file).find("HL1\t9000"), std::string::npos);
   EXPECT_NE(read_file(file).find("#REG"), std::string::npos);
-  EXPECT_EQ(ostrel::current_config_file, file);
-  EXPECT_FALSE(ostrel::config_modified);
+  EXPECT_EQ(dialogs::current_config_file, file);
+  EXPECT_FALSE(dialogs::config_modified);
 
   line.unit('A').set_param("HL1", "1234");
   w->file_menu_clicked(1);  // now without a dialog
@@ -64,7 +64,7 @@ TEST_F(Transfer, SaveAsksOnlyWithoutACurrentFile) {
 }
 
 TEST_F(Transfer, OpenThenCancelTransfersNothingButReloadsTheWindow) {
-  ostrel::current_config_file = path("cfg") + "/kept.zelm";
+  dialogs::current_config_file = path("cfg") + "/kept.zelm";
   answer_dialog("");
   w->file_menu_clicked(0);
   ASSERT_EQ(dialogs_->size(), 1u);
@@ -73,7 +73,7 @@ TEST_F(Transfer, OpenThenCancelTransfersNothingButReloadsTheWindow) {
   const Wire sent_lines = wire();
   EXPECT_FALSE(sent(sent_lines, "ARSA"));
   EXPECT_TRUE(sent(sent_lines, "ATY1"));  // the channels refreshed after the window closed
-  EXPECT_EQ(ostrel::current_config_file, path("cfg") + "/kept.zelm");
+  EXPECT_EQ(dialogs::current_config_file, path("cfg") + "/kept.zelm");
 }
 
 TEST_F(Transfer, MismatchedModulesAreToldTheSettingsImportedAndTheFileNotCurrent) {
@@ -86,13 +86,13 @@ TEST_F(Transfer, MismatchedModulesAreToldTheSettingsImportedAndTheFileNotCurrent
   boxes.answer("do not match", platform::kOk);
   zelm_test::ScriptedMessages messages;
   messages.answer("", 0);
-  ostrel::config_modified = false;
+  dialogs::config_modified = false;
   w->file_menu_clicked(0);
   EXPECT_EQ(messages.pending(), 0u);
   EXPECT_EQ(library::get_setting("Ostrel", "Graphing Settings", "Label", ""), "from the file");
   EXPECT_EQ(w->txt_label->text().toStdString(), "from the file");  // the graph settings reloaded
-  EXPECT_EQ(ostrel::current_config_file, "");
-  EXPECT_TRUE(ostrel::config_modified);
+  EXPECT_EQ(dialogs::current_config_file, "");
+  EXPECT_TRUE(dialogs::config_modified);
   EXPECT_EQ(library::get_setting("Ostrel", "Directories", "Configuration Directory", ""), path("cfg"));
 }
 
@@ -105,7 +105,7 @@ TEST_F(Transfer, ALinkFailureMidwayIsShownWithTheFileAndKeepsItFromBecomingCurre
   w->file_menu_clicked(2);  // "Save As"
   EXPECT_EQ(boxes.pending(), 0u);
   EXPECT_EQ(boxes.shown().back().style & platform::kIconExclamation, platform::kIconExclamation);
-  EXPECT_EQ(ostrel::current_config_file, "");
+  EXPECT_EQ(dialogs::current_config_file, "");
   EXPECT_TRUE(w->polling);
 }
 
@@ -121,7 +121,7 @@ TEST_F(Transfer, HandOverDownloadsCurrentZelmAndStartsTheListerWithThePathWhole)
     disabled_while_waiting = !w->isEnabled();
     return platform::ProcessResult{true, "", 0};
   });
-  ostrel::config_modified = true;
+  dialogs::config_modified = true;
   w->file_menu_clicked(3);  // "Cfglist.exe"
   const std::string current = path("my data") + "/current.zelm";
   EXPECT_EQ(program, platform::program_folder() + "/cfglist");
@@ -129,8 +129,8 @@ TEST_F(Transfer, HandOverDownloadsCurrentZelmAndStartsTheListerWithThePathWhole)
   EXPECT_TRUE(disabled_while_waiting);
   EXPECT_TRUE(w->isEnabled());
   EXPECT_NE(read_file(current).find("HL1\t"), std::string::npos);
-  EXPECT_EQ(ostrel::current_config_file, current);
-  EXPECT_FALSE(ostrel::config_modified);
+  EXPECT_EQ(dialogs::current_config_file, current);
+  EXPECT_FALSE(dialogs::config_modified);
   EXPECT_TRUE(dialogs_->empty());
 }
 

@@ -35,8 +35,15 @@ TEST(Words, AmplifierCalibrationTypeByFirmware) {
   // SOPT: two entries, the load flag always set, the excitation kept.
   EXPECT_EQ(cal_flags::put_amplifier_cal_type("SOPT", 0x10050000, 1, "7.5"), 0x13050000);
   EXPECT_EQ(cal_flags::amplifier_cal_type("SOPT", 0x13050000, "7.5"), 1);
-  EXPECT_EQ(cal_flags::amplifier_cal_type_count("SOPT"), 2);
-  EXPECT_EQ(cal_flags::amplifier_cal_type_count("ROMB"), 4);
+  // The mV/V types only where the layout has the mV/V bit.
+  struct Count {
+    const char* module;
+    const char* version;
+    int types;
+  } counts[] = {{"SOPT", "7.5", 2}, {"SOPT", "5.4", 2}, {"ROMB", "7.5", 4}, {"RONK", "7.5", 6},
+                {"RONT", "6.0", 6}, {"RONK", "5.9", 4}, {"RONT", "5.4", 4}, {"PEXO", "5.4", 4}};
+  for (const Count& c : counts)
+    EXPECT_EQ(cal_flags::amplifier_cal_type_count(c.module, c.version), c.types) << c.module << " " << c.version;
   EXPECT_STREQ(cal_flags::amplifier_cal_type_names("ROMK")[0], "Remote-Pos/Neg Calibration");
   EXPECT_STREQ(cal_flags::amplifier_cal_type_names("RONT")[5], "mV/V-Positive Calibration");
 }
@@ -136,8 +143,10 @@ TEST(Words, ModulesAndRecords) {
   EXPECT_EQ(record::rpn_record("A"), "410000000000000000000000");
   EXPECT_EQ(record::rpn_from_record("410000000000000000000000"), "A");
   EXPECT_EQ(record::rpn_from_record("41422020"), "AB");
-  EXPECT_EQ(record::rpn_from_record("4G"), "");
-  EXPECT_EQ(record::rpn_from_record(""), "");
+  EXPECT_EQ(record::rpn_from_record("4G"), std::nullopt);
+  EXPECT_EQ(record::rpn_from_record("!E"), std::nullopt);
+  EXPECT_EQ(record::rpn_from_record("414"), std::nullopt);
+  EXPECT_EQ(record::rpn_from_record(""), std::nullopt);
 }
 
 }  // namespace

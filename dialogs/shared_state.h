@@ -1,12 +1,12 @@
 #pragma once
 // What the main window shares with the channel dialogs that it opens: the
 // dialogs report their outcome here and the main window acts on it when the
-// dialog has closed. This small library lets the dialogs (and their tests)
-// link without the main window.
+// dialog has closed. It lives with the dialogs, below the main window, so
+// that the dialogs (and their tests) build without the main window.
 
 #include <string>
 
-namespace ostrel {
+namespace dialogs {
 
 // 1 when a channel dialog's "&Next Channel" closed it: the Edit menu moves on
 // to the next channel. The main window sets it to 0 before each dialog.
@@ -23,4 +23,4 @@ extern bool skip_calibration_prompt;
 // The calibration dialog's own name for the same flag.
 inline bool& skip_restore_prompt = skip_calibration_prompt;
 
-}  // namespace ostrel
+}  // namespace dialogs

@@ -1,6 +1,6 @@
-#include "frontend/shared_state.h"
+#include "dialogs/shared_state.h"
 
-namespace ostrel {
+namespace dialogs {
 
 int next_channel_requested = 0;
 bool analog_adjust_pending = false;
@@ -8,4 +8,4 @@ bool config_modified = false;
 std::string current_config_file;
 bool skip_calibration_prompt = false;
 
-}  // namespace ostrel
+}  // namespace dialogs
