@@ -66,7 +66,9 @@ TEST(BitGrid, ShowsWordsAndStatesAndReadsThemBack) {
     for (size_t h = 0; h < 3; ++h) {
       const QLabel* heading = patterns.headings[h];
       EXPECT_GE(library::width(heading), library::text_width(heading->font(), heading->text().toStdString()));
-      if (h < 2) EXPECT_LT(heading->geometry().right(), patterns.headings[h + 1]->geometry().left()) << h;
+      if (h < 2) {
+        EXPECT_LT(heading->geometry().right(), patterns.headings[h + 1]->geometry().left()) << h;
+      }
     }
   }
 

@@ -152,8 +152,9 @@ TEST_F(Gestures, EveryControlsGestureReachesTheInstrument) {
     });
     EXPECT_EQ(writes.size(), g.writes) << "the gesture did not reach the wire as often as it should";
     // The instrument answers with the value written.
-    if (!writes.empty())
+    if (!writes.empty()) {
       EXPECT_EQ(zlink::query(g.key, zlink::kDefaultTimeOut), writes.back().substr(g.key.size()));
+    }
     dialogs::skip_restore_prompt = false;
     line.unit('A').set_module_type(1, "RONK");
     reidentify();

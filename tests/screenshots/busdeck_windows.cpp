@@ -56,7 +56,9 @@ void check_table(const busdeck::frm_485& w, size_t units) {
     for (size_t k = 0; k < 3; ++k) {
       const QRect lamp = w.sh_status[3 * d + k]->geometry();
       EXPECT_GE(std::min(lamp.width(), lamp.height()), 7) << "lamp " << 3 * d + k;
-      if (k > 0) EXPECT_GT(lamp.top(), w.sh_status[3 * d + k - 1]->geometry().bottom() + 1) << "lamps touch";
+      if (k > 0) {
+        EXPECT_GT(lamp.top(), w.sh_status[3 * d + k - 1]->geometry().bottom() + 1) << "lamps touch";
+      }
     }
     const QLabel* value = w.lb_data[d];
     EXPECT_EQ(library::fore_colour(value), library::contrasting_text_colour(library::back_colour(value)))
