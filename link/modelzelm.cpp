@@ -335,9 +335,11 @@ std::string read_waiting() {
   }
 }
 
+// A hung-up line is a failure only once what arrived before the hang-up has
+// been read, so that a recording keeps every character that came.
 std::string port_failure() {
   if (!g_port) return "";
-  if (g_port_failure.empty() && g_port->PortOpen() && g_port->hung_up())
+  if (g_port_failure.empty() && g_port->PortOpen() && g_port->InBufferCount() == 0 && g_port->hung_up())
     g_port_failure = port_error_text("", "the line was hung up");
   return g_port_failure;
 }
