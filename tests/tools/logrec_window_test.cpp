@@ -395,10 +395,13 @@ TEST_F(Logrec, ALostPortEndsTheRecordingAndKeepsWhatArrived) {
   const std::string raw = zelm_test::read_file(data_ + "/logrec0001.dat");
   EXPECT_GT(raw.size(), 0u);
   // The trace records a write before making it: the record in flight when
-  // the line stopped may be in the trace and not on the line.
+  // the line stopped may be in the trace and not on the line. What the
+  // system held for the port when it hung up is dropped by the system: at
+  // most what the line carries while the recorder gathers a batch (20 ms,
+  // 77 characters at 38400 baud) besides that record.
   ASSERT_LE(raw.size(), sent_before_loss.size());
   EXPECT_EQ(raw, sent_before_loss.substr(0, raw.size()));
-  EXPECT_LE(std::count(sent_before_loss.begin() + static_cast<long>(raw.size()), sent_before_loss.end(), '\r'), 1);
+  EXPECT_LE(sent_before_loss.size() - raw.size(), 77u + 2 * 40u) << "records lost that had come";
 }
 
 TEST_F(Logrec, TheVersionGateIsNumeric) {
