@@ -69,15 +69,6 @@ std::vector<std::string> lines_of(const std::string& text) {
   return out;
 }
 
-std::vector<std::string> comma_fields(const std::string& row) {
-  std::vector<std::string> fields;
-  size_t at = 0;
-  for (size_t comma; (comma = row.find(',', at)) != std::string::npos; at = comma + 1)
-    fields.push_back(row.substr(at, comma - at));
-  fields.push_back(row.substr(at));
-  return fields;
-}
-
 // Runs `cycle` for `seconds`, putting the next fault of the table (for a
 // unit of `ids` picked at random) on the line every kFaultEveryMs.
 void run_with_faults(sim::Instrument& line, const std::string& ids, const std::string& key, int late_ms,
@@ -177,7 +168,7 @@ sim::SoakFigures soak_busdeck(double seconds, const std::string& folder) {
       for (char id : ids)
         replies.emplace_back(line.trace(), std::string(1, id) + "DC0", [](const std::string& r) { return r; });
       for (const std::string& row : lines_of(read_file(file))) {
-        const std::vector<std::string> fields = comma_fields(row);
+        const std::vector<std::string> fields = sim::comma_fields(row);
         for (size_t u = 0; u < ids.size() && 3 + 3 * u < fields.size(); ++u) {
           const std::string unit_fields = fields[1 + 3 * u] + "," + fields[2 + 3 * u] + "," + fields[3 + 3 * u];
           if (unit_fields == ",,") {

@@ -50,4 +50,13 @@ std::vector<Fault> noisy_line_faults(char unit, const std::string& key, int late
   };
 }
 
+std::vector<std::string> comma_fields(const std::string& row) {
+  std::vector<std::string> fields;
+  size_t at = 0;
+  for (size_t comma; (comma = row.find(',', at)) != std::string::npos; at = comma + 1)
+    fields.push_back(row.substr(at, comma - at));
+  fields.push_back(row.substr(at));
+  return fields;
+}
+
 }  // namespace sim

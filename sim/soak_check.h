@@ -52,4 +52,7 @@ struct SoakFigures {
 // for the link's box. `late_ms` is past the command's time-out.
 std::vector<Fault> noisy_line_faults(char unit, const std::string& key, int late_ms, std::minstd_rand& random);
 
+// The comma-separated fields of a saved row, empty ones included.
+std::vector<std::string> comma_fields(const std::string& row);
+
 }  // namespace sim

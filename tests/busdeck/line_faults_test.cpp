@@ -19,15 +19,6 @@ namespace {
 
 class BusLineFaults : public zelm_test::BusFixture {};
 
-std::vector<std::string> comma_fields(const std::string& row) {
-  std::vector<std::string> fields;
-  size_t at = 0;
-  for (size_t comma; (comma = row.find(',', at)) != std::string::npos; at = comma + 1)
-    fields.push_back(row.substr(at, comma - at));
-  fields.push_back(row.substr(at));
-  return fields;
-}
-
 TEST_F(BusLineFaults, EveryUnitsFieldsAreOneUndamagedReplyToItsOwnCommand) {
   // Known fault: when the machine is so loaded that a late reply comes after
   // a gap longer than the line's quiet interval, it is still taken for the
@@ -71,7 +62,7 @@ TEST_F(BusLineFaults, EveryUnitsFieldsAreOneUndamagedReplyToItsOwnCommand) {
   size_t rows = 0, missing = 0;
   std::vector<std::string> damaged;
   for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2, ++rows) {
-    const std::vector<std::string> fields = comma_fields(text.substr(at, end - at));
+    const std::vector<std::string> fields = sim::comma_fields(text.substr(at, end - at));
     ASSERT_GE(fields.size(), 1 + 3 * ids.size());
     for (size_t u = 0; u < ids.size(); ++u) {
       const std::string unit_fields = fields[1 + 3 * u] + "," + fields[2 + 3 * u] + "," + fields[3 + 3 * u];
