@@ -138,6 +138,48 @@ TEST_F(FrontPanel, OnePhysicalPressOfTheTestBoxMakesOneChange) {
   EXPECT_EQ(wire(), (Wire{"AT0"}));
 }
 
+// The same for a held CAL button: the signal goes on at the physical press
+// and off at the physical release only, not at each repeat's release and
+// press, and a double click's press delivered twice applies it once.
+TEST_F(FrontPanel, AHeldCalButtonSwitchesTheSignalOnceAndOffOnce) {
+  auto key = [&](QEvent::Type type, unsigned long time, bool repeat = false) {
+    QKeyEvent event(type, Qt::Key_Space, Qt::NoModifier, " ", repeat);
+    event.setTimestamp(time);
+    QApplication::sendEvent(this->key(0), &event);
+  };
+  this->key(0)->setFocus();
+  key(QEvent::KeyPress, 1000);
+  for (unsigned long t = 1500; t < 2500; t += 100) {
+    key(QEvent::KeyRelease, t);
+    key(QEvent::KeyPress, t);
+    EXPECT_EQ(line.unit('A').cal_signal(), 'B') << t;
+  }
+  key(QEvent::KeyPress, 2600, true);
+  key(QEvent::KeyRelease, 2700);
+  // The release is known once no press of its moment follows.
+  QTRY_COMPARE_WITH_TIMEOUT(line.unit('A').cal_signal(), 'A', 10000);
+  EXPECT_EQ(wire(), (Wire{"AASB", "AASA"}));
+  // A new press before the release's wait ran out: released first.
+  key(QEvent::KeyPress, 2800);
+  key(QEvent::KeyRelease, 2900);
+  key(QEvent::KeyPress, 2950);
+  QTest::keyRelease(this->key(0), Qt::Key_Space);  // without a time: at once
+  EXPECT_EQ(wire(), (Wire{"AASB", "AASA", "AASB", "AASA"}));
+
+  const QPointF centre = QRectF(this->key(0)->rect()).center();
+  auto mouse = [&](QEvent::Type type, unsigned long time) {
+    QMouseEvent event(type, centre, this->key(0)->mapToGlobal(centre), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    event.setTimestamp(time);
+    QApplication::sendEvent(this->key(0), &event);
+  };
+  mouse(QEvent::MouseButtonPress, 5000);
+  mouse(QEvent::MouseButtonDblClick, 5000);
+  mouse(QEvent::MouseButtonRelease, 5050);
+  EXPECT_EQ(wire(), (Wire{"AASB", "AASA"}));
+  EXPECT_EQ(line.unit('A').cal_signal(), 'A');
+}
+
 TEST_F(FrontPanel, OverrideBoxesToggleTheirBitAndSendTheMask) {
   auto click = [&](int box) { QTest::mouseClick(w->pic_io[static_cast<size_t>(box)], Qt::LeftButton); };
   click(0);
