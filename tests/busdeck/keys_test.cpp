@@ -37,8 +37,10 @@ class Keys : public zelm_test::BusFixture {
     return out;
   }
   using lines = std::vector<std::string>;
-  static void key(QWidget* to, QEvent::Type type, Qt::Key k, bool repeat = false) {
+  // `time` 0: an event without a time, as the platform may give it.
+  static void key(QWidget* to, QEvent::Type type, Qt::Key k, bool repeat = false, unsigned long time = 0) {
     QKeyEvent e(type, k, Qt::KeypadModifier, k == Qt::Key_Plus ? "+" : "-", repeat);
+    e.setTimestamp(time);
     QApplication::sendEvent(to, &e);
   }
   // An alarm on unit A's channel 1, seen at the next display tick.
@@ -111,6 +113,20 @@ TEST_F(Keys, KeypadKeysWorkTheCalButtons) {
   EXPECT_EQ(sent("ASB").size(), 6u);
   EXPECT_TRUE(sent("ASA").empty());
   key(focused, QEvent::KeyRelease, Qt::Key_Plus);
+  EXPECT_EQ(sent("ASA"), (lines{"AASA", "BASA"}));
+
+  // The X server's repeats, not marked: a release and a press at the same
+  // moment. The signal goes off only at the last release.
+  line.clear_trace();
+  key(focused, QEvent::KeyPress, Qt::Key_Plus, false, 1000);
+  for (unsigned long t = 1500; t < 2000; t += 100) {
+    key(focused, QEvent::KeyRelease, Qt::Key_Plus, false, t);
+    key(focused, QEvent::KeyPress, Qt::Key_Plus, false, t);
+  }
+  EXPECT_TRUE(sent("ASA").empty());
+  key(focused, QEvent::KeyRelease, Qt::Key_Plus, false, 2100);
+  EXPECT_TRUE(run_until([&] { return line.unit('B').cal_signal() == 'A'; }, 10000));
+  EXPECT_EQ(sent("ASB").size(), 12u);
   EXPECT_EQ(sent("ASA"), (lines{"AASA", "BASA"}));
 
   // The plus key of the main keyboard is not the keypad's.
