@@ -13,6 +13,7 @@
 #include "link/connection.h"
 #include "platform/clock.h"
 #include "tests/busdeck/bus_fixture.h"
+#include "tests/support/gestures.h"
 #include "tests/support/temp_env.h"
 
 namespace {
@@ -69,6 +70,49 @@ TEST_F(Keys, FunctionButtonsSendToEveryUnitInRosterOrder) {
   }
   EXPECT_TRUE(line.unit('C').test_mode() == false);
   EXPECT_EQ(line.unit('B').keys_pressed(), (std::vector<char>{'D', 'E', 'F'}));
+  w->able_timer(true);
+}
+
+// The function buttons that act on the units, by the keyboard as a user
+// works them: Space on the focused button and its access key (Alt and the
+// letter). The clicks are the test above. A CAL button works on the mouse
+// and the keypad only: its Space and access key are a click, which sends
+// nothing.
+TEST_F(Keys, SpaceAndAccessKeysWorkTheFunctionButtons) {
+  auto w = paused_window("AB", "AB");
+  QApplication::setActiveWindow(w.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  const sim::Unit& b = line.unit('B');
+  auto pressed = [&b](char k) { return [&b, k] { return !b.keys_pressed().empty() && b.keys_pressed().back() == k; }; };
+  auto space = [&](size_t i) { return [&w, i] { zelm_test::space_on(w->btn_function[i]); }; };
+  auto alt = [&](char letter) { return [&w, letter] { zelm_test::alt_key(w.get(), letter); }; };
+  struct Case {
+    const char* name;
+    std::function<void()> gesture;
+    const char* command;  // what goes to every unit, once to each
+    std::function<bool()> after;
+  } cases[] = {
+      {"Test, space", space(0), "T1", [&b] { return b.test_mode(); }},
+      {"Exit Test, Alt+X", alt('x'), "T0", [&b] { return !b.test_mode(); }},
+      {"Test, Alt+T", alt('t'), "T1", [&b] { return b.test_mode(); }},
+      {"Exit Test, space", space(1), "T0", [&b] { return !b.test_mode(); }},
+      {"Tare, space", space(2), "KYD", pressed('D')},
+      {"Tare, Alt+A", alt('a'), "KYD", pressed('D')},
+      {"Hold, Alt+H", alt('h'), "KYE", pressed('E')},
+      {"Reset, Alt+R", alt('r'), "KYF", pressed('F')},
+      {"+ CAL, space", space(kPlusCal), "", [&b] { return b.cal_signal() == 'A'; }},
+      {"- CAL, Alt+-", alt('-'), "", [&b] { return b.cal_signal() == 'A'; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    line.clear_trace();
+    c.gesture();
+    const std::string k = c.command;
+    if (!k.empty()) EXPECT_EQ(sent(k), (lines{"A" + k, "B" + k}));
+    for (const char* cal : {"ASA", "ASB", "ASC"}) EXPECT_TRUE(sent(cal).empty()) << cal;
+    EXPECT_TRUE(c.after());
+    for (auto* button : w->btn_function) button->setEnabled(true);  // as the next display tick does
+  }
   w->able_timer(true);
 }
 

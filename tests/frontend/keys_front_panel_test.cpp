@@ -4,10 +4,13 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTest>
+#include <functional>
 
 #include "library/settings.h"
 #include "link/passwordzelm.h"
+#include "link/modelzelm.h"
 #include "tests/frontend/menus_fixture.h"
+#include "tests/support/gestures.h"
 
 namespace {
 
@@ -22,6 +25,7 @@ class FrontPanel : public zelm_test::MainWindowFixture {
     wire();
   }
   QWidget* key(int element) { return w->btn_key[static_cast<size_t>(element)]; }
+  QAbstractButton* btn(int element) { return w->btn_key[static_cast<size_t>(element)]; }
 };
 
 TEST_F(FrontPanel, HeldCalButtonSendsOnPressAndReleaseOnly) {
@@ -59,10 +63,51 @@ TEST_F(FrontPanel, CalButtonKeysSpaceOnDownAnyKeyOnUpNoRepeats) {
   EXPECT_EQ(wire(), (Wire{"AASA"}));
 }
 
-TEST_F(FrontPanel, TareHoldResetSendTheirKeys) {
-  for (int element : {3, 4, 5}) QTest::mouseClick(key(element), Qt::LeftButton);
-  EXPECT_EQ(wire(), (Wire{"AKYD", "AKYE", "AKYF"}));
-  EXPECT_EQ(line.unit('A').keys_pressed(), (std::vector<char>{'D', 'E', 'F'}));
+// Every key button and the Test box, driven by the user's own gestures: the
+// commands on the wire (each as often as it must go) and the instrument's
+// state after. A CAL button's access key has no hold: its click sends nothing.
+TEST_F(FrontPanel, EveryPanelGestureReachesTheInstrument) {
+  using zelm_test::alt_key;
+  using zelm_test::click;
+  using zelm_test::space_on;
+  const sim::Unit& unit = line.unit('A');
+  auto pressed = [&](char k) { return [&unit, k] { return !unit.keys_pressed().empty() && unit.keys_pressed().back() == k; }; };
+  auto cal_off = [&] { return unit.cal_signal() == 'A'; };
+  auto testing = [&] { return unit.test_mode(); };
+  struct Case {
+    const char* name;
+    std::function<void()> gesture;
+    Wire wire;
+    std::function<bool()> after;
+  } cases[] = {
+      {"Tare, click", [&] { click(btn(3)); }, {"AKYD"}, pressed('D')},
+      {"Tare, space", [&] { space_on(btn(3)); }, {"AKYD"}, pressed('D')},
+      {"Tare, Alt+R", [&] { alt_key(w.get(), 'r'); }, {"AKYD"}, pressed('D')},
+      {"Hold, click", [&] { click(btn(4)); }, {"AKYE"}, pressed('E')},
+      {"Hold, Alt+H", [&] { alt_key(w.get(), 'h'); }, {"AKYE"}, pressed('E')},
+      {"Reset, space", [&] { space_on(btn(5)); }, {"AKYF"}, pressed('F')},
+      {"Reset, Alt+S", [&] { alt_key(w.get(), 's'); }, {"AKYF"}, pressed('F')},
+      {"+CAL, click", [&] { click(btn(0)); }, {"AASB", "AASA"}, cal_off},
+      {"-CAL, click", [&] { click(btn(1)); }, {"AASC", "AASA"}, cal_off},
+      {"-CAL, space", [&] { space_on(btn(1)); }, {"AASC", "AASA"}, cal_off},
+      // The access key gives the button the focus, and the release of each
+      // key on it sends the release.
+      {"+CAL, Alt++", [&] { alt_key(w.get(), '+'); }, {"AASA", "AASA"}, cal_off},
+      {"Test box, click", [&] { click(w->cb_test); }, {"AT1"}, testing},
+      {"Test box, space", [&] { space_on(w->cb_test); }, {"AT1"}, testing},
+  };
+  QApplication::setActiveWindow(w.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.gesture();
+    EXPECT_EQ(wire(), c.wire);
+    EXPECT_TRUE(c.after());
+    // Back out of test mode, the box following the instrument.
+    if (unit.test_mode()) zlink::send_expect_ok("T0", 1);
+    display_cycle();
+    wire();
+  }
 }
 
 TEST_F(FrontPanel, TestBoxSendsOnlyAChangeAndLeavesThePauseAsFound) {

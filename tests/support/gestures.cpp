@@ -55,11 +55,15 @@ void space_on(QAbstractButton* button) {
   QTest::keyClick(button, Qt::Key_Space);
 }
 
+// The press and the release each go where the focus is at their moment: the
+// access key's action may have moved it.
 void alt_key(QWidget* window, char letter) {
-  QWidget* target = QApplication::focusWidget() && QApplication::focusWidget()->window() == window
-                        ? QApplication::focusWidget()
-                        : window;
-  QTest::keyClick(target, letter, Qt::AltModifier);
+  auto target = [window] {
+    QWidget* focus = QApplication::focusWidget();
+    return focus && focus->window() == window ? focus : window;
+  };
+  QTest::keyPress(target(), letter, Qt::AltModifier);
+  QTest::keyRelease(target(), letter, Qt::AltModifier);
 }
 
 }  // namespace zelm_test
