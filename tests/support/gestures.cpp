@@ -17,16 +17,17 @@ void click_entry(QListWidget* list, int row) {
 
 // A check box or option button takes clicks on its mark and caption only:
 // the click goes to the middle of its mark, as a user aims it.
-void click(QAbstractButton* button) {
-  QPoint at = button->rect().center();
+QPoint aim(QAbstractButton* button) {
   QStyleOptionButton option;
   option.initFrom(button);
   if (qobject_cast<QCheckBox*>(button))
-    at = button->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, button).center();
-  else if (qobject_cast<QRadioButton*>(button))
-    at = button->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, button).center();
-  QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, at);
+    return button->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, button).center();
+  if (qobject_cast<QRadioButton*>(button))
+    return button->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, button).center();
+  return button->rect().center();
 }
+
+void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, aim(button)); }
 
 void arrow_to_entry(QListWidget* list, int row) {
   list->setFocus(Qt::TabFocusReason);
