@@ -107,9 +107,12 @@ TEST_F(Desktop, PointerClicksPickTheUnitAndReachItAndExitEndsTheProgram) {
     size_t button;
     const char* command;  // the last the click sends
   };
+  // After each click the CAL keys stay disabled until the next display
+  // tick, which reads the units' status.
   for (const Click& c : {Click{kTest, "BT1"}, Click{kExitTest, "BT0"}, Click{kTare, "BKYD"}, Click{kPlusCal, "BASA"}}) {
     x.click(origin + at.buttons[c.button]);
-    EXPECT_TRUE(wait_until([&] { return sim.count(c.command) > 0 || ended(); }, kLongMs)) << c.command;
+    EXPECT_TRUE(wait_until([&] { return sim.sent_in_turn({{c.command}, {"BST0"}}) || ended(); }, kLongMs))
+        << c.command;
   }
 
   x.key("alt+f");

@@ -81,6 +81,9 @@ struct Stopped {
   }
 };
 
+// The poll's reads of the test mode.
+const std::vector<std::string> kStateRead{"AT?", "AST0"};
+
 // How often `line` went to the instrument after `sent` first went.
 long count_after(const zelm_test::SimProgram& sim, const std::string& sent, const std::string& line) {
   const std::vector<std::string> lines = sim.received();
@@ -118,15 +121,17 @@ TEST_F(Desktop, PointerClicksReachTheInstrumentAndExitEndsTheProgram) {
       },
       kLongMs));
   ASSERT_FALSE(ended()) << why_ended();
-  ASSERT_TRUE(wait_until([&] { return sim.count("AEC0") > 0 || ended(); }, kLongMs)) << "no poll";
+  // Polling, and the CAL keys enabled out of test mode.
+  ASSERT_TRUE(wait_until([&] { return sim.sent_in_turn({{"AEC0"}, kStateRead}) || ended(); }, kLongMs)) << "no poll";
   const unsigned long main = x.wait_for_window(main_name, kLongMs);
   x.activate(main);
   const QPoint origin = x.client_area(main).topLeft();
 
+  // A key disables the window while it sends; the poll resumes after.
   x.click(origin + at.plus_cal);
-  EXPECT_TRUE(wait_until([&] { return sim.count("AASA") > 0 || ended(); }, kLongMs)) << "+CAL";
+  EXPECT_TRUE(wait_until([&] { return sim.sent_in_turn({{"AASA"}, {"AEC0"}}) || ended(); }, kLongMs)) << "+CAL";
   x.click(origin + at.tare);
-  EXPECT_TRUE(wait_until([&] { return sim.count("AKYD") > 0 || ended(); }, kLongMs)) << "Tare";
+  EXPECT_TRUE(wait_until([&] { return sim.sent_in_turn({{"AKYD"}, {"AEC0"}}) || ended(); }, kLongMs)) << "Tare";
 
   // CH1 Settings by its shortcut; a click on the next filter entry.
   x.key("shift+F1");
@@ -148,11 +153,12 @@ TEST_F(Desktop, PointerClicksReachTheInstrumentAndExitEndsTheProgram) {
   x.click(x.client_area(back).topLeft() + at.test_box);
   EXPECT_TRUE(wait_until([&] { return sim.count("AT1") > 0 || ended(); }, kLongMs)) << "Test box";
   // Once the poll has read the test mode back, the box shows it; a click
-  // leaves it (the File menu is refused in test mode).
-  EXPECT_TRUE(wait_until(
-      [&] { return count_after(sim, "AT1", "AT?") + count_after(sim, "AT1", "AST0") > 0 || ended(); }, kLongMs));
+  // leaves it, and once that is read back the File menu is no longer
+  // refused.
+  EXPECT_TRUE(wait_until([&] { return sim.sent_in_turn({{"AT1"}, kStateRead}) || ended(); }, kLongMs));
   x.click(x.client_area(back).topLeft() + at.test_box);
-  EXPECT_TRUE(wait_until([&] { return count_after(sim, "AT1", "AT0") > 0 || ended(); }, kLongMs)) << "Test box again";
+  EXPECT_TRUE(wait_until([&] { return sim.sent_in_turn({{"AT1"}, {"AT0"}, kStateRead}) || ended(); }, kLongMs))
+      << "Test box again";
 
   x.key("ctrl+x");  // File, Exit
   ASSERT_TRUE(ostrel.waitForFinished(kLongMs)) << "the program did not end";

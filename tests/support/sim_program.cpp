@@ -32,6 +32,17 @@ long SimProgram::count(const std::string& line) const {
   return std::count(lines.begin(), lines.end(), line);
 }
 
+bool SimProgram::sent_in_turn(const std::vector<std::vector<std::string>>& groups) const {
+  const std::vector<std::string> lines = received();
+  auto at = lines.begin();
+  for (const std::vector<std::string>& g : groups) {
+    at = std::find_first_of(at, lines.end(), g.begin(), g.end());
+    if (at == lines.end()) return false;
+    ++at;
+  }
+  return true;
+}
+
 std::vector<std::string> trace_received(const std::string& trace) {
   std::vector<std::string> lines;
   std::istringstream in(trace);

@@ -25,6 +25,9 @@ class SimProgram {
   std::vector<std::string> received() const;
   // How often the host sent `line`.
   long count(const std::string& line) const;
+  // Whether the host sent a line of each group in turn, each after one of
+  // the group before.
+  bool sent_in_turn(const std::vector<std::vector<std::string>>& groups) const;
 
  private:
   QProcess process_;

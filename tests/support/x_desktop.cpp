@@ -119,8 +119,11 @@ QRect XDesktop::client_area(unsigned long window) {
           field(report, "Height")};
 }
 
+// The server takes XTEST's motion and button events in order, so the click
+// is at the new place. (Waiting for the motion would wait for ever when the
+// pointer is already there.)
 void XDesktop::click(QPoint at) {
-  run("xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+  run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
 }
 
 void XDesktop::key(const QString& keys) { run("xdotool", {"key", keys}); }
