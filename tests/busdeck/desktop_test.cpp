@@ -64,15 +64,6 @@ class Desktop : public zelm_test::BusFixture {
   }
 };
 
-struct Stopped {
-  QProcess& program;
-  ~Stopped() {
-    if (program.state() == QProcess::NotRunning) return;
-    program.kill();
-    program.waitForFinished(10000);
-  }
-};
-
 TEST_F(Desktop, PointerClicksPickTheUnitAndReachItAndExitEndsTheProgram) {
   zelm_test::XDesktop x;
   if (const std::string why = x.start(); !why.empty()) GTEST_SKIP() << "no X desktop for this test: " << why;
@@ -83,7 +74,7 @@ TEST_F(Desktop, PointerClicksPickTheUnitAndReachItAndExitEndsTheProgram) {
   QProcessEnvironment env = x.environment(QProcessEnvironment::systemEnvironment());
   env.insert("ZELM_COM1", sim.device());
   QProcess deck;
-  Stopped stopped{deck};
+  zelm_test::KilledAtEnd killed{deck};
   zelm_test::end_with_test(deck);
   zelm_test::start_child(deck, BUSDECK_PROGRAM, {"-nologo"}, env);
   ASSERT_TRUE(deck.waitForStarted(30000));

@@ -71,16 +71,6 @@ class Desktop : public zelm_test::MainWindowFixture {
   }
 };
 
-// Stops the program at the end of the test, however the test ends.
-struct Stopped {
-  QProcess& program;
-  ~Stopped() {
-    if (program.state() == QProcess::NotRunning) return;
-    program.kill();
-    program.waitForFinished(10000);
-  }
-};
-
 // The poll's reads of the test mode.
 const std::vector<std::string> kStateRead{"AT?", "AST0"};
 
@@ -102,7 +92,7 @@ TEST_F(Desktop, PointerClicksReachTheInstrumentAndExitEndsTheProgram) {
   env.insert("ZELM_COM1", sim.device());
   env.insert("QEL_NO_NEW_VERSION_CHECK", "1");
   QProcess ostrel;
-  Stopped stopped{ostrel};
+  zelm_test::KilledAtEnd killed{ostrel};
   zelm_test::end_with_test(ostrel);
   zelm_test::start_child(ostrel, OSTREL_PROGRAM, {"-nologo"}, env);
   ASSERT_TRUE(ostrel.waitForStarted(30000));

@@ -31,4 +31,10 @@ void end_with_test(QProcess& process) {
   process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
 
+KilledAtEnd::~KilledAtEnd() {
+  if (process.state() == QProcess::NotRunning) return;
+  process.kill();
+  process.waitForFinished(10000);
+}
+
 }  // namespace zelm_test

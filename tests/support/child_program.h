@@ -27,4 +27,11 @@ void start_child(QProcess& process, const QString& program, const QStringList& a
 // it ends (a test program stopped at its time limit runs no destructors).
 void end_with_test(QProcess& process);
 
+// Kills a process still running when it goes out of scope (a test that
+// stopped half-way).
+struct KilledAtEnd {
+  QProcess& process;
+  ~KilledAtEnd();
+};
+
 }  // namespace zelm_test
