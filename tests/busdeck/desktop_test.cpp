@@ -78,7 +78,12 @@ TEST_F(Desktop, PointerClicksPickTheUnitAndReachItAndExitEndsTheProgram) {
   zelm_test::end_with_test(deck);
   zelm_test::start_child(deck, BUSDECK_PROGRAM, {"-nologo"}, env);
   ASSERT_TRUE(deck.waitForStarted(30000));
-  auto ended = [&] { return deck.state() == QProcess::NotRunning; };
+  // (Without an event loop here, the process's state is brought up to date
+  // by a wait.)
+  auto ended = [&] {
+    deck.waitForFinished(0);
+    return deck.state() == QProcess::NotRunning;
+  };
   auto why_ended = [&] { return deck.readAllStandardError().toStdString(); };
 
   const unsigned long chooser = x.wait_for_window("^Add Zelm Id$", kLongMs, ended);

@@ -96,7 +96,12 @@ TEST_F(Desktop, PointerClicksReachTheInstrumentAndExitEndsTheProgram) {
   zelm_test::end_with_test(ostrel);
   zelm_test::start_child(ostrel, OSTREL_PROGRAM, {"-nologo"}, env);
   ASSERT_TRUE(ostrel.waitForStarted(30000));
-  auto ended = [&] { return ostrel.state() == QProcess::NotRunning; };
+  // (Without an event loop here, the process's state is brought up to date
+  // by a wait.)
+  auto ended = [&] {
+    ostrel.waitForFinished(0);
+    return ostrel.state() == QProcess::NotRunning;
+  };
   auto why_ended = [&] { return ostrel.readAllStandardError().toStdString(); };
 
   // A first start may tell which fall-back folders it took: OK.

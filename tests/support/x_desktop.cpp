@@ -81,10 +81,16 @@ std::string XDesktop::start() {
   return {};
 }
 
+// The X keyboard library copies counted names with strndup from buffers
+// that hold no terminating zero, which AddressSanitizer's strict string
+// checks take for an overflow: a program on the desktop runs without them
+// (later options win).
 QProcessEnvironment XDesktop::environment(QProcessEnvironment base) const {
   base.insert("DISPLAY", display_);
   base.insert("QT_QPA_PLATFORM", "xcb");
   base.remove("WAYLAND_DISPLAY");
+  const QString asan = base.value("ASAN_OPTIONS");
+  base.insert("ASAN_OPTIONS", asan.isEmpty() ? "strict_string_checks=0" : asan + ":strict_string_checks=0");
   return base;
 }
 
