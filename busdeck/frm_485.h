@@ -25,6 +25,7 @@
 #include "library/canvas.h"
 #include "library/files.h"
 #include "library/form.h"
+#include "library/physical_press.h"
 #include "library/shapes.h"
 
 class QAction;
@@ -220,6 +221,9 @@ class frm_485 : public library::Form, public roster_source {
   size_t cal_signal_ = 0;        // button whose signal is applied
   bool cal_busy_ = false;        // a press or release is sending
   bool release_pending_ = false; // a release waits for the press or cycle
+  // The keypad keys' presses and releases, told from the X server's
+  // release-press repeat pairs.
+  library::PhysicalPress keypad_presses_;
   QPoint drag_start_;            // where a press on a name label began
   QWidget* drag_label_ = nullptr;
 };

@@ -68,6 +68,7 @@ void show_row_colour(QWidget* label, const bus_channel& row) {
 void frm_485::wire_function_buttons() {
   for (size_t i = 0; i < kClickButtons; ++i)
     connect(btn_function[i], &QPushButton::clicked, this, [this, i] { function_click(i); });
+  keypad_presses_.on_key_press_ended([this](int) { cal_release(); });
   qApp->installEventFilter(this);
 }
 
@@ -184,10 +185,10 @@ bool frm_485::key_event(QKeyEvent* event) {
   else if (event->key() == Qt::Key_Minus && (btn_function[kMinusCal]->isEnabled() || cal_signal_ == kMinusCal))
     index = kMinusCal;
   if (index == 0) return false;
-  if (event->type() == QEvent::KeyPress)
-    cal_press(index);
-  else if (!event->isAutoRepeat())  // a held key repeats as release and press pairs
-    cal_release();
+  // A held key repeats as release and press pairs: each press applies the
+  // signal again, a release ends it only when it is not half of such a pair.
+  keypad_presses_.new_press(event);
+  if (event->type() == QEvent::KeyPress) cal_press(index);
   btn_function[index]->setFocus();  // after the action, which disables the window for its time
   return true;
 }

@@ -4,9 +4,10 @@
 //
 // The CAL buttons act on the raw mouse press and release (any button) and on
 // key events, not on the button's pressed/released signals: those fire again
-// when a held button is disabled, as each send does. Auto-repeated keys are
-// ignored, so a held space bar sends the CAL signal once. The Test box tells
-// physical presses from the platform's repeats by the events' times.
+// when a held button is disabled, as each send does. They and the Test box
+// tell physical presses and releases from the platform's repeats by the
+// events' times (library/physical_press), so a held space bar sends the CAL
+// signal once and its release once.
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -49,8 +50,6 @@ bool is_press(const QEvent* event) {
   return event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
 }
 
-bool auto_repeated(QEvent* event) { return static_cast<QKeyEvent*>(event)->isAutoRepeat(); }
-
 // A key that types a character (not Tab, which moves the focus on).
 bool types_character(QKeyEvent* event) {
   const QString text = event->text();
@@ -79,24 +78,16 @@ void frm_ostrel::connect_front_panel() {
     library::set_tool_tip(button, tips[e]);
     connect(button, &QPushButton::clicked, this, [this, e] { key_clicked(e); });
     if (e > 1) continue;
-    new RawEvents(button, [this, e](QEvent* event) {
-      switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:  // the second press of a double click
-          key_down(e);
-          break;
-        case QEvent::MouseButtonRelease:
-          key_up(e);
-          break;
-        case QEvent::KeyPress:
-          if (!auto_repeated(event) && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) key_down(e);
-          break;
-        case QEvent::KeyRelease:
-          if (!auto_repeated(event)) key_up(e);
-          break;
-        default:
-          break;
-      }
+    // A held key or button switches the signal on once and off once,
+    // whatever the platform's auto-repeat and double clicks add to it.
+    auto presses = std::make_shared<library::PhysicalPress>();
+    presses->on_key_press_ended([this, e](int) { key_up(e); });
+    new RawEvents(button, [this, e, presses](QEvent* event) {
+      const bool fresh = presses->new_press(event);
+      if (is_press(event) && fresh) key_down(e);
+      if (event->type() == QEvent::MouseButtonRelease) key_up(e);
+      if (event->type() == QEvent::KeyPress && fresh && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space)
+        key_down(e);
       return false;
     });
   }

@@ -13,6 +13,7 @@
 #include "link/connection.h"
 #include "platform/clock.h"
 #include "tests/busdeck/bus_fixture.h"
+#include "tests/support/gestures.h"
 #include "tests/support/temp_env.h"
 
 namespace {
@@ -37,8 +38,10 @@ class Keys : public zelm_test::BusFixture {
     return out;
   }
   using lines = std::vector<std::string>;
-  static void key(QWidget* to, QEvent::Type type, Qt::Key k, bool repeat = false) {
+  // `time` 0: an event without a time, as the platform may give it.
+  static void key(QWidget* to, QEvent::Type type, Qt::Key k, bool repeat = false, unsigned long time = 0) {
     QKeyEvent e(type, k, Qt::KeypadModifier, k == Qt::Key_Plus ? "+" : "-", repeat);
+    e.setTimestamp(time);
     QApplication::sendEvent(to, &e);
   }
   // An alarm on unit A's channel 1, seen at the next display tick.
@@ -67,6 +70,49 @@ TEST_F(Keys, FunctionButtonsSendToEveryUnitInRosterOrder) {
   }
   EXPECT_TRUE(line.unit('C').test_mode() == false);
   EXPECT_EQ(line.unit('B').keys_pressed(), (std::vector<char>{'D', 'E', 'F'}));
+  w->able_timer(true);
+}
+
+// The function buttons that act on the units, by the keyboard as a user
+// works them: Space on the focused button and its access key (Alt and the
+// letter). The clicks are the test above. A CAL button works on the mouse
+// and the keypad only: its Space and access key are a click, which sends
+// nothing.
+TEST_F(Keys, SpaceAndAccessKeysWorkTheFunctionButtons) {
+  auto w = paused_window("AB", "AB");
+  QApplication::setActiveWindow(w.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  const sim::Unit& b = line.unit('B');
+  auto pressed = [&b](char k) { return [&b, k] { return !b.keys_pressed().empty() && b.keys_pressed().back() == k; }; };
+  auto space = [&](size_t i) { return [&w, i] { zelm_test::space_on(w->btn_function[i]); }; };
+  auto alt = [&](char letter) { return [&w, letter] { zelm_test::alt_key(w.get(), letter); }; };
+  struct Case {
+    const char* name;
+    std::function<void()> gesture;
+    const char* command;  // what goes to every unit, once to each
+    std::function<bool()> after;
+  } cases[] = {
+      {"Test, space", space(0), "T1", [&b] { return b.test_mode(); }},
+      {"Exit Test, Alt+X", alt('x'), "T0", [&b] { return !b.test_mode(); }},
+      {"Test, Alt+T", alt('t'), "T1", [&b] { return b.test_mode(); }},
+      {"Exit Test, space", space(1), "T0", [&b] { return !b.test_mode(); }},
+      {"Tare, space", space(2), "KYD", pressed('D')},
+      {"Tare, Alt+A", alt('a'), "KYD", pressed('D')},
+      {"Hold, Alt+H", alt('h'), "KYE", pressed('E')},
+      {"Reset, Alt+R", alt('r'), "KYF", pressed('F')},
+      {"+ CAL, space", space(kPlusCal), "", [&b] { return b.cal_signal() == 'A'; }},
+      {"- CAL, Alt+-", alt('-'), "", [&b] { return b.cal_signal() == 'A'; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    line.clear_trace();
+    c.gesture();
+    const std::string k = c.command;
+    if (!k.empty()) EXPECT_EQ(sent(k), (lines{"A" + k, "B" + k}));
+    for (const char* cal : {"ASA", "ASB", "ASC"}) EXPECT_TRUE(sent(cal).empty()) << cal;
+    EXPECT_TRUE(c.after());
+    for (auto* button : w->btn_function) button->setEnabled(true);  // as the next display tick does
+  }
   w->able_timer(true);
 }
 
@@ -111,6 +157,20 @@ TEST_F(Keys, KeypadKeysWorkTheCalButtons) {
   EXPECT_EQ(sent("ASB").size(), 6u);
   EXPECT_TRUE(sent("ASA").empty());
   key(focused, QEvent::KeyRelease, Qt::Key_Plus);
+  EXPECT_EQ(sent("ASA"), (lines{"AASA", "BASA"}));
+
+  // The X server's repeats, not marked: a release and a press at the same
+  // moment. The signal goes off only at the last release.
+  line.clear_trace();
+  key(focused, QEvent::KeyPress, Qt::Key_Plus, false, 1000);
+  for (unsigned long t = 1500; t < 2000; t += 100) {
+    key(focused, QEvent::KeyRelease, Qt::Key_Plus, false, t);
+    key(focused, QEvent::KeyPress, Qt::Key_Plus, false, t);
+  }
+  EXPECT_TRUE(sent("ASA").empty());
+  key(focused, QEvent::KeyRelease, Qt::Key_Plus, false, 2100);
+  EXPECT_TRUE(run_until([&] { return line.unit('B').cal_signal() == 'A'; }, 10000));
+  EXPECT_EQ(sent("ASB").size(), 12u);
   EXPECT_EQ(sent("ASA"), (lines{"AASA", "BASA"}));
 
   // The plus key of the main keyboard is not the keypad's.

@@ -4,10 +4,13 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTest>
+#include <functional>
 
 #include "library/settings.h"
 #include "link/passwordzelm.h"
+#include "link/modelzelm.h"
 #include "tests/frontend/menus_fixture.h"
+#include "tests/support/gestures.h"
 
 namespace {
 
@@ -22,6 +25,7 @@ class FrontPanel : public zelm_test::MainWindowFixture {
     wire();
   }
   QWidget* key(int element) { return w->btn_key[static_cast<size_t>(element)]; }
+  QAbstractButton* btn(int element) { return w->btn_key[static_cast<size_t>(element)]; }
 };
 
 TEST_F(FrontPanel, HeldCalButtonSendsOnPressAndReleaseOnly) {
@@ -59,10 +63,51 @@ TEST_F(FrontPanel, CalButtonKeysSpaceOnDownAnyKeyOnUpNoRepeats) {
   EXPECT_EQ(wire(), (Wire{"AASA"}));
 }
 
-TEST_F(FrontPanel, TareHoldResetSendTheirKeys) {
-  for (int element : {3, 4, 5}) QTest::mouseClick(key(element), Qt::LeftButton);
-  EXPECT_EQ(wire(), (Wire{"AKYD", "AKYE", "AKYF"}));
-  EXPECT_EQ(line.unit('A').keys_pressed(), (std::vector<char>{'D', 'E', 'F'}));
+// Every key button and the Test box, driven by the user's own gestures: the
+// commands on the wire (each as often as it must go) and the instrument's
+// state after. A CAL button's access key has no hold: its click sends nothing.
+TEST_F(FrontPanel, EveryPanelGestureReachesTheInstrument) {
+  using zelm_test::alt_key;
+  using zelm_test::click;
+  using zelm_test::space_on;
+  const sim::Unit& unit = line.unit('A');
+  auto pressed = [&](char k) { return [&unit, k] { return !unit.keys_pressed().empty() && unit.keys_pressed().back() == k; }; };
+  auto cal_off = [&] { return unit.cal_signal() == 'A'; };
+  auto testing = [&] { return unit.test_mode(); };
+  struct Case {
+    const char* name;
+    std::function<void()> gesture;
+    Wire wire;
+    std::function<bool()> after;
+  } cases[] = {
+      {"Tare, click", [&] { click(btn(3)); }, {"AKYD"}, pressed('D')},
+      {"Tare, space", [&] { space_on(btn(3)); }, {"AKYD"}, pressed('D')},
+      {"Tare, Alt+R", [&] { alt_key(w.get(), 'r'); }, {"AKYD"}, pressed('D')},
+      {"Hold, click", [&] { click(btn(4)); }, {"AKYE"}, pressed('E')},
+      {"Hold, Alt+H", [&] { alt_key(w.get(), 'h'); }, {"AKYE"}, pressed('E')},
+      {"Reset, space", [&] { space_on(btn(5)); }, {"AKYF"}, pressed('F')},
+      {"Reset, Alt+S", [&] { alt_key(w.get(), 's'); }, {"AKYF"}, pressed('F')},
+      {"+CAL, click", [&] { click(btn(0)); }, {"AASB", "AASA"}, cal_off},
+      {"-CAL, click", [&] { click(btn(1)); }, {"AASC", "AASA"}, cal_off},
+      {"-CAL, space", [&] { space_on(btn(1)); }, {"AASC", "AASA"}, cal_off},
+      // The access key gives the button the focus, and the release of each
+      // key on it sends the release.
+      {"+CAL, Alt++", [&] { alt_key(w.get(), '+'); }, {"AASA", "AASA"}, cal_off},
+      {"Test box, click", [&] { click(w->cb_test); }, {"AT1"}, testing},
+      {"Test box, space", [&] { space_on(w->cb_test); }, {"AT1"}, testing},
+  };
+  QApplication::setActiveWindow(w.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.gesture();
+    EXPECT_EQ(wire(), c.wire);
+    EXPECT_TRUE(c.after());
+    // Back out of test mode, the box following the instrument.
+    if (unit.test_mode()) zlink::send_expect_ok("T0", 1);
+    display_cycle();
+    wire();
+  }
 }
 
 TEST_F(FrontPanel, TestBoxSendsOnlyAChangeAndLeavesThePauseAsFound) {
@@ -136,6 +181,48 @@ TEST_F(FrontPanel, OnePhysicalPressOfTheTestBoxMakesOneChange) {
   mouse(QEvent::MouseButtonPress, 5200);  // the next click is a press of its own
   mouse(QEvent::MouseButtonRelease, 5250);
   EXPECT_EQ(wire(), (Wire{"AT0"}));
+}
+
+// The same for a held CAL button: the signal goes on at the physical press
+// and off at the physical release only, not at each repeat's release and
+// press, and a double click's press delivered twice applies it once.
+TEST_F(FrontPanel, AHeldCalButtonSwitchesTheSignalOnceAndOffOnce) {
+  auto key = [&](QEvent::Type type, unsigned long time, bool repeat = false) {
+    QKeyEvent event(type, Qt::Key_Space, Qt::NoModifier, " ", repeat);
+    event.setTimestamp(time);
+    QApplication::sendEvent(this->key(0), &event);
+  };
+  this->key(0)->setFocus();
+  key(QEvent::KeyPress, 1000);
+  for (unsigned long t = 1500; t < 2500; t += 100) {
+    key(QEvent::KeyRelease, t);
+    key(QEvent::KeyPress, t);
+    EXPECT_EQ(line.unit('A').cal_signal(), 'B') << t;
+  }
+  key(QEvent::KeyPress, 2600, true);
+  key(QEvent::KeyRelease, 2700);
+  // The release is known once no press of its moment follows.
+  QTRY_COMPARE_WITH_TIMEOUT(line.unit('A').cal_signal(), 'A', 10000);
+  EXPECT_EQ(wire(), (Wire{"AASB", "AASA"}));
+  // A new press before the release's wait ran out: released first.
+  key(QEvent::KeyPress, 2800);
+  key(QEvent::KeyRelease, 2900);
+  key(QEvent::KeyPress, 2950);
+  QTest::keyRelease(this->key(0), Qt::Key_Space);  // without a time: at once
+  EXPECT_EQ(wire(), (Wire{"AASB", "AASA", "AASB", "AASA"}));
+
+  const QPointF centre = QRectF(this->key(0)->rect()).center();
+  auto mouse = [&](QEvent::Type type, unsigned long time) {
+    QMouseEvent event(type, centre, this->key(0)->mapToGlobal(centre), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    event.setTimestamp(time);
+    QApplication::sendEvent(this->key(0), &event);
+  };
+  mouse(QEvent::MouseButtonPress, 5000);
+  mouse(QEvent::MouseButtonDblClick, 5000);
+  mouse(QEvent::MouseButtonRelease, 5050);
+  EXPECT_EQ(wire(), (Wire{"AASB", "AASA"}));
+  EXPECT_EQ(line.unit('A').cal_signal(), 'A');
 }
 
 TEST_F(FrontPanel, OverrideBoxesToggleTheirBitAndSendTheMask) {

@@ -1,5 +1,9 @@
 #include "tests/support/child_program.h"
 
+#include <sys/prctl.h>
+
+#include <csignal>
+
 namespace zelm_test {
 
 namespace {
@@ -21,6 +25,16 @@ QProcessEnvironment with_child_sanitizer_options(QProcessEnvironment env) {
 void start_child(QProcess& process, const QString& program, const QStringList& args, const QProcessEnvironment& env) {
   process.setProcessEnvironment(with_child_sanitizer_options(env));
   process.start(program, args);
+}
+
+void end_with_test(QProcess& process) {
+  process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
+KilledAtEnd::~KilledAtEnd() {
+  if (process.state() == QProcess::NotRunning) return;
+  process.kill();
+  process.waitForFinished(10000);
 }
 
 }  // namespace zelm_test

@@ -23,4 +23,15 @@ QProcessEnvironment with_child_sanitizer_options(QProcessEnvironment env);
 void start_child(QProcess& process, const QString& program, const QStringList& args,
                  const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
 
+// `process`, once started, is killed when the test program ends, however
+// it ends (a test program stopped at its time limit runs no destructors).
+void end_with_test(QProcess& process);
+
+// Kills a process still running when it goes out of scope (a test that
+// stopped half-way).
+struct KilledAtEnd {
+  QProcess& process;
+  ~KilledAtEnd();
+};
+
 }  // namespace zelm_test

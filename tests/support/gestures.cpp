@@ -17,16 +17,17 @@ void click_entry(QListWidget* list, int row) {
 
 // A check box or option button takes clicks on its mark and caption only:
 // the click goes to the middle of its mark, as a user aims it.
-void click(QAbstractButton* button) {
-  QPoint at = button->rect().center();
+QPoint aim(QAbstractButton* button) {
   QStyleOptionButton option;
   option.initFrom(button);
   if (qobject_cast<QCheckBox*>(button))
-    at = button->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, button).center();
-  else if (qobject_cast<QRadioButton*>(button))
-    at = button->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, button).center();
-  QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, at);
+    return button->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, button).center();
+  if (qobject_cast<QRadioButton*>(button))
+    return button->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, button).center();
+  return button->rect().center();
 }
+
+void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, aim(button)); }
 
 void arrow_to_entry(QListWidget* list, int row) {
   list->setFocus(Qt::TabFocusReason);
@@ -55,11 +56,15 @@ void space_on(QAbstractButton* button) {
   QTest::keyClick(button, Qt::Key_Space);
 }
 
+// The press and the release each go where the focus is at their moment: the
+// access key's action may have moved it.
 void alt_key(QWidget* window, char letter) {
-  QWidget* target = QApplication::focusWidget() && QApplication::focusWidget()->window() == window
-                        ? QApplication::focusWidget()
-                        : window;
-  QTest::keyClick(target, letter, Qt::AltModifier);
+  auto target = [window] {
+    QWidget* focus = QApplication::focusWidget();
+    return focus && focus->window() == window ? focus : window;
+  };
+  QTest::keyPress(target(), letter, Qt::AltModifier);
+  QTest::keyRelease(target(), letter, Qt::AltModifier);
 }
 
 }  // namespace zelm_test

@@ -16,6 +16,8 @@ void click_entry(QListWidget* list, int row);
 // A left click in the middle of a button, or of the mark of a check box or
 // option button.
 void click(QAbstractButton* button);
+// Where that click goes, in the button's own coordinates.
+QPoint aim(QAbstractButton* button);
 // The focus moves to `list` by the Tab key's reason, then the arrow keys move
 // its selection from the entry selected to entry `row` (from the first entry
 // when none is selected).

@@ -119,15 +119,4 @@ std::vector<std::string> text_lines(const std::string& text) {
   return lines;
 }
 
-std::vector<std::string> trace_received(const std::string& trace) {
-  std::vector<std::string> lines;
-  std::istringstream in(trace);
-  std::string line;
-  while (std::getline(in, line)) {
-    size_t mark = line.find(" < ");
-    if (mark != std::string::npos) lines.push_back(line.substr(mark + 3));
-  }
-  return lines;
-}
-
 }  // namespace zelm_test

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/sim_program.h"  // trace_received
+
 namespace zelm_test {
 
 struct ToolResult {
@@ -46,8 +48,5 @@ ToolResult run_tool_until(const std::string& exe, const std::vector<std::string>
 
 // The lines of a text; a CR before each LF is dropped.
 std::vector<std::string> text_lines(const std::string& text);
-
-// The lines the host sent, as the trace file shows them ("<" entries).
-std::vector<std::string> trace_received(const std::string& trace);
 
 }  // namespace zelm_test
