@@ -10,7 +10,9 @@
 //   - its resident memory at 60 s and at the end (300 s): under 80 MB, the
 //     second at most 1 MB above the first;
 //   - with the simulator silent and the failure box up, processor time over
-//     wall time for 20 s: at most 0.01.
+//     wall time for 20 s: at most 0.01. The box stays up only on a display
+//     (offscreen, a box nobody can answer gives up and ostrel ends): with
+//     DISPLAY set ostrel runs there, else this figure is not measured.
 // `--long=N` ends the run at N seconds in place of 300 (a quicker look; N of
 // at least 70).
 
@@ -106,13 +108,18 @@ void write_text(const std::string& path, const std::string& text) {
   f << text;
 }
 
+bool on_display() {
+  const char* display = ::getenv("DISPLAY");
+  return display && *display;
+}
+
 pid_t start_child(const std::string& port, const std::string& root, int seconds) {
   pid_t pid = fork();
   if (pid != 0) return pid;
   setenv("ZELM_COM1", port.c_str(), 1);
   setenv("HOME", root.c_str(), 1);
   setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (!on_display()) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   setenv("QEL_NO_NEW_VERSION_CHECK", "1", 1);
   const std::string switch_text = "--seconds=" + std::to_string(seconds);
   execl(OSTREL_PROGRAM, OSTREL_PROGRAM, "-nologo", switch_text.c_str(), static_cast<char*>(nullptr));
@@ -160,6 +167,8 @@ int main(int argc, char** argv) {
   sleep_until(start, end_seconds);
   const double memory_end = resident_mb(child);
 
+  int status = 0;
+  const bool polled_through = waitpid(child, &status, WNOHANG) == 0;
   // Silence: the cycle's retries run out and the failure box stays up.
   line.add_fault(sim::Fault(sim::FaultKind::silent));
   sleep_until(start, end_seconds + 5);
@@ -168,7 +177,6 @@ int main(int argc, char** argv) {
   sleep_until(start, end_seconds + 25);
   const double idle_ratio = (cpu_seconds(child) - idle_cpu_begin) / (seconds_since(start) - idle_wall_begin);
 
-  int status = 0;
   const bool still_running = waitpid(child, &status, WNOHANG) == 0;
   kill(child, SIGTERM);
   waitpid(child, &status, 0);
@@ -178,8 +186,9 @@ int main(int argc, char** argv) {
   std::printf("EC0 exchange: %.1f characters; extras: %.1f characters a second; bound %.1f cycles a second\n",
               figures.ec0_chars, figures.extra_chars, figures.bound);
   std::printf("cycles: %.1f a second\n", figures.cycles_per_s);
-  bool ok = still_running;
-  if (!still_running) std::printf("ostrel ended before the silent phase\n");
+  bool ok = polled_through && (still_running || !on_display());
+  if (!polled_through) std::printf("ostrel ended while polling\n");
+  if (polled_through && !still_running && on_display()) std::printf("ostrel ended before the silent phase\n");
   ok &= report("cycles a second / bound", figures.cycles_per_s / figures.bound, ">= 0.95", figures.cycles_per_s / figures.bound >= 0.95);
   ok &= report("processor / wall while polling", cpu_ratio, "<= 0.03", cpu_ratio <= 0.03);
   ok &= report("resident MB at 60 s", memory_first, "< 80", memory_first < 80);
@@ -187,6 +196,9 @@ int main(int argc, char** argv) {
   std::snprintf(label, sizeof label, "resident MB at %.0f s", end_seconds);
   ok &= report(label, memory_end, "< 80, <= first + 1",
                memory_end < 80 && memory_end <= memory_first + 1);
-  ok &= report("processor / wall, silent with the failure box up", idle_ratio, "<= 0.01", idle_ratio <= 0.01);
+  if (on_display())
+    ok &= report("processor / wall, silent with the failure box up", idle_ratio, "<= 0.01", idle_ratio <= 0.01);
+  else
+    std::printf("processor / wall, silent with the failure box up: not measured (no DISPLAY)\n");
   return ok ? 0 : 1;
 }

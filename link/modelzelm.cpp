@@ -40,7 +40,6 @@ bool g_unsettled = false;
 std::string g_port_failure;
 
 constexpr double kReadFloor = 4.0;
-constexpr int kSleepEvery = 50;
 constexpr int kBeeps = 4;
 // The longest a drain of stale input lasts, even while input keeps coming.
 constexpr std::chrono::milliseconds kDrainLongest{100};
@@ -175,40 +174,36 @@ bool drain_until_quiet(platform::SerialPort& port, const std::string& why) {
 }
 
 // Waits for one complete line on the link's port. Each pass reads the clock,
-// then serves window events while responsive and sleeps on the passes where
-// pass % 50 == sleep_pass, and reads what waits; a bare read takes the input
-// before it yields and sleeps. A pass after a read that found nothing new
-// also waits for input, so a program waiting for a reply costs next to no
-// processor time; every such wait ends early when input arrives. `complete`
+// then waits: it sleeps until input arrives, the time-out passes or, while
+// the exchange is responsive, a window event is due (which it serves); then
+// it reads what waits. A bare read takes the input before it waits. Every
+// read takes all that waited, so the next wait cannot miss input, and a
+// program waiting for a reply costs next to no processor time. `complete`
 // says when what arrived is a whole reply; with `settle` the line must also
 // have been quiet for the quiet interval since the last input.
-enum class PassOrder { yield_then_read, read_then_yield };
+enum class PassOrder { wait_then_read, read_then_wait };
 
-bool wait_for_line(platform::SerialPort& port, double seconds, int sleep_pass, PassOrder order, bool settle,
+bool wait_for_line(platform::SerialPort& port, double seconds, PassOrder order, bool settle,
                    const std::function<bool(const std::string&)>& complete, std::string& reply) {
   Deadline deadline(seconds);
   const auto quiet = quiet_interval();
   auto last_input = SteadyClock::now();
-  bool idle = false;      // the last read found nothing new
   bool settling = false;  // a whole reply waits for the line to be quiet
-  auto serve = [&](long pass) {
-    if (g_responsive) platform::do_events();
-    if (!idle && pass % kSleepEvery != sleep_pass) return;
+  auto wait = [&] {
     int ms = deadline.left_ms();
     if (settling) ms = std::min(ms, wait_ms_until(last_input + quiet, SteadyClock::now()));
     wait_for_input(port, ms);
   };
-  for (long pass = 1;; ++pass) {
+  for (;;) {
     if (deadline.passed() || g_stop) return false;
-    if (order == PassOrder::yield_then_read) serve(pass);
+    if (order == PassOrder::wait_then_read) wait();
     const std::string got = read_available(port);
-    idle = got.empty();
-    if (!idle) last_input = SteadyClock::now();
+    if (!got.empty()) last_input = SteadyClock::now();
     reply += got;
     if (g_sink) divert_stream(reply);
     settling = complete(reply);
     if (settling && (!settle || SteadyClock::now() - last_input >= quiet)) return true;
-    if (order == PassOrder::read_then_yield) serve(pass);
+    if (order == PassOrder::read_then_wait) wait();
   }
 }
 
@@ -412,7 +407,7 @@ std::string send_and_read(const std::string& line, float t) {
     }
     port_write_line(*g_port, line);
     auto line_complete = [](const std::string& text) { return ends_with_line_break(text); };
-    complete = wait_for_line(*g_port, reply_wait_seconds(t, profile().exchange_floor), 1, PassOrder::yield_then_read,
+    complete = wait_for_line(*g_port, reply_wait_seconds(t, profile().exchange_floor), PassOrder::wait_then_read,
                              g_unsettled && !g_sink, line_complete, reply);
   } catch (const platform::PortError& e) {
     g_error += port_error_text(line, e.what());
@@ -529,8 +524,8 @@ std::string read_reply(float t) {
       std::string copy = got;
       return take_first_line(copy).has_value();
     };
-    if (line_complete(text) || wait_for_line(*g_port, reply_wait_seconds(t, kReadFloor), 20,
-                                             PassOrder::read_then_yield, false, line_complete, text)) {
+    if (line_complete(text) || wait_for_line(*g_port, reply_wait_seconds(t, kReadFloor),
+                                             PassOrder::read_then_wait, false, line_complete, text)) {
       std::string line = *take_first_line(text);
       g_pending = text;
       return line;

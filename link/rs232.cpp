@@ -28,12 +28,20 @@ void close_port(platform::SerialPort& port) {
 
 std::string port_name(const platform::SerialPort& port) { return "COM" + std::to_string(port.CommPort()); }
 
+// Reads at once, without asking first how much waits: while a reply comes
+// in, each character costs one wait and one read. When nothing was read, a
+// line that has gone away says so instead of staying silent for good (a
+// hung-up line fails its read once what arrived before the hang-up is read).
 std::string read_available(platform::SerialPort& port) {
-  if (port.InBufferCount() > 0) return port.Input();
-  // Nothing waits; a line that has gone away says so instead of staying
-  // silent for good.
-  if (port.hung_up()) throw platform::PortError("the line was hung up");
-  return "";
+  std::string got;
+  try {
+    got = port.Input();
+  } catch (const platform::PortError&) {
+    if (port.hung_up()) throw platform::PortError("the line was hung up");
+    throw;
+  }
+  if (got.empty() && port.hung_up()) throw platform::PortError("the line was hung up");
+  return got;
 }
 
 void port_write_line(platform::SerialPort& port, const std::string& text) { port.Output(text + profile().line_end); }

@@ -83,6 +83,9 @@ TEST_F(NoiseRun, EngineeringUnitsStreamWithXcOnOneChannel) {
 TEST_F(NoiseRun, AStreamingUnitLeavesTheRestoresTheirOwnReplies) {
   // Many lines per request, more after the last one: none may pass for the
   // reply of a filter restore (which would bring up its Retry/Cancel box).
+  // The line is paced, as a real one is: unpaced, the pipelined requests
+  // would outrun the simulator's trace.
+  line.set_baud(38400);
   line.unit('A').set_noise_streaming(true, std::chrono::milliseconds(2));
   const std::string saved = filter(1);
   zelm_test::ScriptedBoxes no_boxes;
