@@ -432,7 +432,9 @@ TEST_F(Deck, ReadingsWordsLampsIoAndEfficiency) {
   EXPECT_EQ(w->sh_status[0]->fill_colour(), busdeck::kRed);
   EXPECT_EQ(text_of(w->lb_eff[0]), "0.00");  // a zero denominator
 
+  line.add_fault(sim::Fault(sim::FaultKind::error).for_unit('A').for_key("IO").with_text("000").times(1));  // short
   cycle_at(*w, 2200);
+  EXPECT_EQ(library::back_colour(w->pic_io[6]), QColor(255, 0, 0));
   EXPECT_EQ(w->sh_status[0]->fill_colour(), busdeck::kWhite);
   EXPECT_TRUE(w->btn_function[7]->isEnabled());
   w->able_timer(true);

@@ -292,6 +292,33 @@ TEST_F(MainWindow, MalformedRepliesWhileSavingLoseNothing) {
   EXPECT_EQ(rows(file).size(), 4u);
 }
 
+// A reply of another form (a late reply to another command, a line changed
+// on the way) changes neither the lamps nor the Test box.
+TEST_F(MainWindow, RepliesOfAnotherFormLeaveLampsAndTestBox) {
+  start();
+  w->refresh_channels();
+  w->read_channel_scales();
+  display_cycle();
+  const int32_t lamp_before = lamp(0);
+  ASSERT_FALSE(w->test_mode);
+  const struct {
+    const char* key;
+    const char* reply;
+  } cases[] = {
+      {"ST0", "0D,00,00,00"},  // a field too many
+      {"ST0", "0D,00,000"},
+      {"T?", "0001E240,1.2345,-0.0012,50.000"},  // the EC0 reply
+      {"T?", "00,00,00"},
+  };
+  for (const auto& c : cases) {
+    line.add_fault(sim::Fault(sim::FaultKind::error).for_key(c.key).with_text(c.reply).times(1));
+    display_cycle();
+    EXPECT_EQ(lamp(0), lamp_before) << c.key << " " << c.reply;
+    EXPECT_FALSE(w->test_mode) << c.key << " " << c.reply;
+    EXPECT_FALSE(w->cb_test->isChecked()) << c.key << " " << c.reply;
+  }
+}
+
 TEST_F(MainWindow, EventSaveWritesOneRowPerRequest) {
   set_setting("Event Save", "True");
   start();

@@ -340,6 +340,26 @@ TEST_F(Exchange, LateReplyArrivingDuringTheNextWaitIsStale) {
   EXPECT_EQ(query("LL1", 0.2f), "-9000");
 }
 
+// A caller that finds a reply of another form tells the link, which drains
+// the line until quiet: the real reply, still on its way after an
+// unsolicited line, is not taken for the next command's.
+TEST_F(Exchange, ARejectedReplyDrainsTheRealOneStillOnItsWay) {
+  ASSERT_TRUE(set_baud("9600"));
+  line.set_baud(9600);
+  EXPECT_EQ(query("HL1", 0.2f), "9000");  // the line settled since it was opened
+  line.add_fault(fault(FaultKind::flood, "HL1", 1, [](sim::Fault& f) {
+    f.pieces = 1;
+    f.text = "XYZ";
+  }));
+  // The reply follows a few milliseconds later: within the quiet interval,
+  // but after the next command would have gone out.
+  line.add_fault(fault(FaultKind::delay, "HL1", 1, [](sim::Fault& f) { f.ms = 4; }));
+  const std::string reply = query("HL1", 0.2f);
+  if (reply == "XYZ") reject_reply();  // on a loaded machine both lines may come in one read
+  EXPECT_EQ(query("LL1", 0.2f), "-9000");
+  EXPECT_EQ(query("HL1", 0.2f), "9000");
+}
+
 TEST_F(Exchange, SendExpectOkWantsExactlyOk) {
   line.add_fault(fault(FaultKind::error, "HL1", 2, [](sim::Fault& f) { f.text = "ok"; }));
   ScriptedBoxes boxes;
