@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdio>
 #include <limits>
+#include <map>
+#include <thread>
 #include <optional>
 #include <utility>
 
@@ -38,6 +40,8 @@ std::string g_pending;
 bool g_unsettled = false;
 // The loss of the port that a direct read found; "" while it is usable.
 std::string g_port_failure;
+// The length, line end included, of the last reply to each command line.
+std::map<std::string, size_t> g_reply_lengths;
 
 constexpr double kReadFloor = 4.0;
 constexpr int kBeeps = 4;
@@ -48,6 +52,10 @@ constexpr std::chrono::milliseconds kDrainLongest{100};
 // characters with gaps of its own).
 constexpr int kQuietChars = 10;
 constexpr std::chrono::microseconds kQuietFloor{3000};
+// While a reply comes in, the wait sleeps through the characters that a
+// reply of the last one's length still has to bring, all but these last
+// few, which it takes one wake-up each as they come.
+constexpr size_t kTailChars = 3;
 const char* const kErrorTitle = "Model Zelm Error";
 const char* const kStoppedText = "User interrupted transfer!";
 
@@ -173,6 +181,28 @@ bool drain_until_quiet(platform::SerialPort& port, const std::string& why) {
   return !drained.empty();
 }
 
+size_t usual_reply_length(const std::string& line) {
+  auto known = g_reply_lengths.find(line);
+  return known == g_reply_lengths.end() ? 0 : known->second;
+}
+
+// One character's time on the line at the link's baud rate.
+SteadyClock::duration char_time() {
+  const double baud = std::max<double>(1, baud_value());
+  return std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(10.0 / baud));
+}
+
+// Sleeps for `span` (less when the deadline comes first) without waiting
+// for input, serving window events while the exchange is responsive.
+void sleep_through(SteadyClock::duration span, int deadline_ms) {
+  if (g_responsive) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(span).count();
+    platform::wait_for_events(static_cast<int>(std::min<long long>(ms, deadline_ms)));
+  } else {
+    std::this_thread::sleep_for(std::min<SteadyClock::duration>(span, std::chrono::milliseconds(deadline_ms)));
+  }
+}
+
 // Waits for one complete line on the link's port. Each pass reads the clock,
 // then waits: it sleeps until input arrives, the time-out passes or, while
 // the exchange is responsive, a window event is due (which it serves); then
@@ -181,16 +211,27 @@ bool drain_until_quiet(platform::SerialPort& port, const std::string& why) {
 // program waiting for a reply costs next to no processor time. `complete`
 // says when what arrived is a whole reply; with `settle` the line must also
 // have been quiet for the quiet interval since the last input.
+//
+// Characters come one at a time, and each would wake the wait: once a reply
+// has begun, and `expected` (the last reply's length to this command, 0
+// when none) says more is to come, the wait sleeps for the time the line
+// needs to bring all of it but its last kTailChars characters, which cannot
+// have come sooner; so the reply's end is seen as soon as it arrives.
 enum class PassOrder { wait_then_read, read_then_wait };
 
-bool wait_for_line(platform::SerialPort& port, double seconds, PassOrder order, bool settle,
+bool wait_for_line(platform::SerialPort& port, double seconds, PassOrder order, bool settle, size_t expected,
                    const std::function<bool(const std::string&)>& complete, std::string& reply) {
   Deadline deadline(seconds);
   const auto quiet = quiet_interval();
+  const auto one_char = char_time();
   auto last_input = SteadyClock::now();
   bool settling = false;  // a whole reply waits for the line to be quiet
   auto wait = [&] {
     int ms = deadline.left_ms();
+    if (!settling && !g_sink && !reply.empty() && reply.size() + kTailChars < expected) {
+      sleep_through(one_char * static_cast<long>(expected - kTailChars - reply.size()), ms);
+      return;
+    }
     if (settling) ms = std::min(ms, wait_ms_until(last_input + quiet, SteadyClock::now()));
     wait_for_input(port, ms);
   };
@@ -408,17 +449,19 @@ std::string send_and_read(const std::string& line, float t) {
     port_write_line(*g_port, line);
     auto line_complete = [](const std::string& text) { return ends_with_line_break(text); };
     complete = wait_for_line(*g_port, reply_wait_seconds(t, profile().exchange_floor), PassOrder::wait_then_read,
-                             g_unsettled && !g_sink, line_complete, reply);
+                             g_unsettled && !g_sink, usual_reply_length(line), line_complete, reply);
   } catch (const platform::PortError& e) {
     g_error += port_error_text(line, e.what());
     return reply;
   }
   std::string failure;
   if (complete) {
+    const size_t arrived = reply.size();
     std::string stale;
     keep_last_line(reply, stale);
     discard(stale, "in the reply to \"" + line + "\"");
     failure = judge_line(line, reply);
+    if (stale.empty() && failure.empty() && arrived > kTailChars + 1) g_reply_lengths[line] = arrived;
   } else {
     std::string junk = junk_list(reply);
     if (!junk.empty()) library::debug_trace(g_error + "Junk Removed:\"" + junk + "\"/\"" + reply + "\"", false);
@@ -525,7 +568,7 @@ std::string read_reply(float t) {
       return take_first_line(copy).has_value();
     };
     if (line_complete(text) || wait_for_line(*g_port, reply_wait_seconds(t, kReadFloor),
-                                             PassOrder::read_then_wait, false, line_complete, text)) {
+                                             PassOrder::read_then_wait, false, 0, line_complete, text)) {
       std::string line = *take_first_line(text);
       g_pending = text;
       return line;
