@@ -42,6 +42,19 @@ TEST_F(Exchange, CleanAndSplitRepliesAreWholeLines) {
   EXPECT_EQ(received("AVR"), 1);
 }
 
+// On a paced line the wait sleeps through most of a reply as long as the
+// last one to the same command: a reply much shorter or longer than that is
+// still taken whole, and soon.
+TEST_F(Exchange, RepliesShorterOrLongerThanTheLastAreTakenWhole) {
+  line.set_baud(38400);
+  ASSERT_EQ(query("VR", 0.5f), "Model Z32A v7.5");
+  for (const std::string text : {"7", "Model Z32A v7.5 with a tail twice as long", "Model Z32A v7.5"}) {
+    line.add_fault(fault(FaultKind::error, "VR", 1, [&](sim::Fault& f) { f.text = text; }));
+    EXPECT_EQ(query("VR", 0.5f), text);
+    EXPECT_EQ(link_error(), "") << text;
+  }
+}
+
 // The reply of one exchange is one line: when two lines come in one read
 // (a late reply and the retry's), the earlier is stale and the reply is the
 // last; the pipelined pair's bare read takes the first and keeps the rest.
