@@ -371,9 +371,12 @@ void PictureBox::clear_picture() {
   update();
 }
 
+// One painter for the frame and the picture. A box without a frame (the
+// graph, repainted at every poll cycle) leaves out the style's frame
+// drawing, which draws nothing there and cost more than the picture.
 void PictureBox::paintEvent(QPaintEvent* event) {
-  QFrame::paintEvent(event);
   QPainter p(this);
+  if (frameShape() != QFrame::NoFrame) drawFrame(&p);
   if (!picture_.isNull()) p.drawImage(contentsRect().topLeft(), picture_);
   canvas_.paint_on(p, contentsRect().topLeft(), event->rect());
 }
