@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/sim_link.h"
 #include "busdeck/frm_485.h"
 #include "busdeck/unit_roster.h"
 #include "library/program_info.h"
@@ -67,12 +68,7 @@ int main(int argc, char** argv) {
 
   sim::Instrument line;
   for (char id : std::string("ABCD")) line.add_unit(id);
-  setenv("ZELM_COM1", line.start().c_str(), 1);
-  line.set_baud(kBaud);
-  zlink::set_port_number(1);
-  zlink::set_baud(std::to_string(kBaud));
-  zlink::set_parity_bits("n,8");
-  zlink::set_unit_id("A");
+  bench::link_to_simulator(line, kBaud);
   library::save_setting(busdeck::kSettingsApp, busdeck::kDeckSection, busdeck::kRosterKey, "ABCD");
 
   busdeck::frm_485 window;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/sim_link.h"
 #include "link/config_file.h"
 #include "link/connection.h"
 #include "link/modelzelm.h"
@@ -39,12 +40,7 @@ void BM_ConfigDownload(benchmark::State& state) {
   ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
   sim::Instrument line;
   line.add_unit('A');
-  ::setenv("ZELM_COM1", line.start().c_str(), 1);
-  line.set_baud(kBaud);
-  zlink::set_port_number(1);
-  zlink::set_baud(std::to_string(kBaud));
-  zlink::set_parity_bits("n,8");
-  zlink::set_unit_id("A");
+  bench::link_to_simulator(line, kBaud);
   zlink::connect_instrument();
   const std::string file = folder + "/bench.zelm";
   for (auto _ : state) {

@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 
+#include "bench/sim_link.h"
 #include "link/connection.h"
 #include "link/modelzelm.h"
 #include "link/szelm.h"
@@ -29,12 +30,7 @@ void BM_QueryEc0(benchmark::State& state) {
   const int baud = static_cast<int>(state.range(0));
   sim::Instrument line;
   line.add_unit('A');
-  setenv("ZELM_COM1", line.start().c_str(), 1);
-  line.set_baud(baud);
-  zlink::set_port_number(1);
-  zlink::set_baud(std::to_string(baud));
-  zlink::set_parity_bits("n,8");
-  zlink::set_unit_id("A");
+  bench::link_to_simulator(line, baud);
   if (std::string e = zlink::open_link_port(zlink::link_serial_port()); !e.empty()) {
     state.SkipWithError(e.c_str());
     g_figures[baud].limit = 1;  // no exchanges: the ratio falls short

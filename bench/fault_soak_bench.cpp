@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/sim_link.h"
 #include "busdeck/frm_485.h"
 #include "busdeck/unit_roster.h"
 #include "frontend/frm_ostrel.h"
@@ -46,15 +47,6 @@ constexpr double kRoundSeconds = 30;  // the trace is checked and cleared after 
 std::string temporary_folder() {
   char folder[] = "/tmp/fault_soak.XXXXXX";
   return ::mkdtemp(folder) ? folder : "/tmp";
-}
-
-void use_line(sim::Instrument& line) {
-  setenv("ZELM_COM1", line.start().c_str(), 1);
-  line.set_baud(kBaud);
-  zlink::set_port_number(1);
-  zlink::set_baud(std::to_string(kBaud));
-  zlink::set_parity_bits("n,8");
-  zlink::set_unit_id("A");
 }
 
 std::string read_file(const std::string& path) {
@@ -97,7 +89,7 @@ void print(const char* name, const sim::SoakFigures& f, int boxes) {
 sim::SoakFigures soak_ostrel(double seconds, const std::string& folder) {
   sim::Instrument line;
   line.add_unit('A');
-  use_line(line);
+  bench::link_to_simulator(line, kBaud);
   library::save_setting("Ostrel", "Directories", "Data Directory", folder);
   library::save_setting("Ostrel", "Directories", "Configuration Directory", folder);
   library::save_setting("Ostrel", "Settings", "Save Rate", "0");
@@ -145,7 +137,7 @@ sim::SoakFigures soak_busdeck(double seconds, const std::string& folder) {
     for (int channel = 1; channel <= 3; ++channel)  // the units' readings differ
       unit.set_level(channel, 0.01 * static_cast<double>(u + 1) + 0.001 * channel);
   }
-  use_line(line);
+  bench::link_to_simulator(line, kBaud);
   library::save_setting(busdeck::kSettingsApp, busdeck::kDeckSection, busdeck::kRosterKey, ids);
   sim::SoakFigures figures;
   {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <limits>
 #include <map>
-#include <thread>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "library/files.h"
@@ -145,12 +145,15 @@ void wait_for_input(platform::SerialPort& port, int ms) {
 
 using SteadyClock = std::chrono::steady_clock;
 
+// One character's time on the line at the link's baud rate.
+SteadyClock::duration char_time() {
+  const double baud = std::max<double>(1, baud_value());
+  return std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(10.0 / baud));
+}
+
 // A few character times at the link's baud rate.
 SteadyClock::duration quiet_interval() {
-  const double baud = std::max<double>(1, baud_value());
-  const auto chars = std::chrono::duration_cast<SteadyClock::duration>(
-      std::chrono::duration<double>(kQuietChars * 10.0 / baud));
-  return std::max<SteadyClock::duration>(chars, kQuietFloor);
+  return std::max<SteadyClock::duration>(char_time() * kQuietChars, kQuietFloor);
 }
 
 // Whole milliseconds from `now` until `end`, at least 1, for a wait that
@@ -184,12 +187,6 @@ bool drain_until_quiet(platform::SerialPort& port, const std::string& why) {
 size_t usual_reply_length(const std::string& line) {
   auto known = g_reply_lengths.find(line);
   return known == g_reply_lengths.end() ? 0 : known->second;
-}
-
-// One character's time on the line at the link's baud rate.
-SteadyClock::duration char_time() {
-  const double baud = std::max<double>(1, baud_value());
-  return std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(10.0 / baud));
 }
 
 // Sleeps for `span` (less when the deadline comes first) without waiting
@@ -376,7 +373,7 @@ std::string read_waiting() {
 std::string port_failure() {
   if (!g_port) return "";
   if (g_port_failure.empty() && g_port->PortOpen() && g_port->InBufferCount() == 0 && g_port->hung_up())
-    g_port_failure = port_error_text("", "the line was hung up");
+    g_port_failure = port_error_text("", kHungUpText);
   return g_port_failure;
 }
 

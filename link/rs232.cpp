@@ -37,10 +37,10 @@ std::string read_available(platform::SerialPort& port) {
   try {
     got = port.Input();
   } catch (const platform::PortError&) {
-    if (port.hung_up()) throw platform::PortError("the line was hung up");
+    if (port.hung_up()) throw platform::PortError(kHungUpText);
     throw;
   }
-  if (got.empty() && port.hung_up()) throw platform::PortError("the line was hung up");
+  if (got.empty() && port.hung_up()) throw platform::PortError(kHungUpText);
   return got;
 }
 

@@ -15,8 +15,10 @@ bool port_is_open(const platform::SerialPort& port);
 void close_port(platform::SerialPort& port);
 // "COM" & the port number.
 std::string port_name(const platform::SerialPort& port);
-// Everything waiting, or "" when nothing waits; PortError when nothing waits
-// because the line has gone away (a hang-up).
+// The failure text of a line that has gone away.
+inline constexpr const char* kHungUpText = "the line was hung up";
+// Everything waiting, or "" when nothing waits; PortError (kHungUpText)
+// when nothing waits because the line has gone away (a hang-up).
 std::string read_available(platform::SerialPort& port);
 // Writes the text and the profile's line end (LF; CR LF in the older profile).
 void port_write_line(platform::SerialPort& port, const std::string& text);
