@@ -10,7 +10,6 @@
 
 #include "busdeck/frm_485.h"
 #include "library/files.h"
-#include "platform/boxes.h"
 #include "sim/soak_check.h"
 #include "tests/busdeck/bus_fixture.h"
 #include "tests/support/scripted_boxes.h"
@@ -34,13 +33,7 @@ TEST_F(BusLineFaults, EveryUnitsFieldsAreOneUndamagedReplyToItsOwnCommand) {
   store("ID String", ids);
   auto w = open_window();
   w->able_timer(false);
-  zelm_test::ScriptedBoxes guard;  // puts the guard back at the end
-  int boxes = 0;
-  platform::set_box_responder([&](const platform::BoxRequest& r) {
-    EXPECT_EQ(r.title, "Model Zelm Error") << r.text;
-    ++boxes;
-    return platform::BoxAnswer{platform::kRetry, ""};
-  });
+  zelm_test::RetryingLinkBoxes boxes;
   const std::string file = path("rows.csv");
   w->data_file_number = library::open_file(file, library::file_mode_output);
   w->saving = w->continuous_saving = true;
@@ -75,7 +68,7 @@ TEST_F(BusLineFaults, EveryUnitsFieldsAreOneUndamagedReplyToItsOwnCommand) {
   EXPECT_EQ(damaged, std::vector<std::string>{});
   EXPECT_GT(rows, 20u);  // rows were saved all along (the count depends on the machine's load)
   EXPECT_LT(missing, rows);
-  EXPECT_GE(boxes, 1);
+  EXPECT_GE(boxes.count(), 1);
 }
 
 }  // namespace

@@ -29,13 +29,7 @@ TEST_F(LineFaults, EverySavedRowIsOneUndamagedReplyToItsOwnCommand) {
   library::save_setting("Ostrel", "Settings", "Save Rate", "0");  // a row every cycle
   line.set_baud(38400);
   start();
-  zelm_test::ScriptedBoxes guard;  // puts the guard back at the end
-  int boxes = 0;
-  platform::set_box_responder([&](const platform::BoxRequest& r) {
-    EXPECT_EQ(r.title, "Model Zelm Error") << r.text;
-    ++boxes;
-    return platform::BoxAnswer{platform::kRetry, ""};
-  });
+  zelm_test::RetryingLinkBoxes boxes;
   w->save_clicked();
   ASSERT_TRUE(w->saving);
   line.clear_trace();
@@ -63,7 +57,7 @@ TEST_F(LineFaults, EverySavedRowIsOneUndamagedReplyToItsOwnCommand) {
     if (!replies.take(row)) damaged.push_back(row);
   EXPECT_EQ(damaged, std::vector<std::string>{});
   EXPECT_GT(rows.size(), 20u);  // rows were saved all along (the count depends on the machine's load)
-  EXPECT_GE(boxes, 1);  // the long silence came to the box, and Retry went on
+  EXPECT_GE(boxes.count(), 1);  // the long silence came to the box, and Retry went on
 }
 
 }  // namespace

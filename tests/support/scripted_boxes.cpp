@@ -44,6 +44,14 @@ ScriptedBoxes::~ScriptedBoxes() {
                                << (script_.empty() ? "" : script_.front().contains) << "\"";
 }
 
+RetryingLinkBoxes::RetryingLinkBoxes() {
+  platform::set_box_responder([this](const platform::BoxRequest& r) {
+    EXPECT_EQ(r.title, "Model Zelm Error") << r.text;
+    ++count_;
+    return platform::BoxAnswer{platform::kRetry, ""};
+  });
+}
+
 ScriptedBoxes& ScriptedBoxes::answer(const std::string& text, int result) {
   script_.push_back({text, {result, {}}});
   return *this;

@@ -40,6 +40,18 @@ class ScriptedBoxes {
   int beeps_ = 0;
 };
 
+// For a long run on a faulty line: every box shown while it lives must be
+// the link's failure box, and is answered Retry; they are counted.
+class RetryingLinkBoxes {
+ public:
+  RetryingLinkBoxes();
+  int count() const { return count_; }
+
+ private:
+  ScriptedBoxes guard_;  // puts the guard back at the end
+  int count_ = 0;
+};
+
 // The safest answer of a message box style (Cancel, then Ignore, No, OK).
 int safest_result(int style);
 
