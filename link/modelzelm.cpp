@@ -15,6 +15,7 @@
 #include "library/wait.h"
 #include "link/numeric.h"
 #include "link/profile.h"
+#include "link/reply_pace.h"
 #include "link/rs232.h"
 #include "link/szelm.h"
 #include "platform/boxes.h"
@@ -40,8 +41,6 @@ std::string g_pending;
 bool g_unsettled = false;
 // The loss of the port that a direct read found; "" while it is usable.
 std::string g_port_failure;
-// The length, line end included, of the last reply to each command line.
-std::map<std::string, size_t> g_reply_lengths;
 
 constexpr double kReadFloor = 4.0;
 constexpr int kBeeps = 4;
@@ -135,15 +134,10 @@ void discard(const std::string& stale, const std::string& why) {
 
 // Sleeps until input arrives on the port, `ms` milliseconds pass or, while
 // the exchange is responsive, a window event is pending (which it then
-// serves).
-void wait_for_input(platform::SerialPort& port, int ms) {
-  if (g_responsive)
-    port.wait_readable_or_events(ms);
-  else
-    port.wait_readable(ms);
+// serves); true when input arrived.
+bool wait_for_input(platform::SerialPort& port, int ms) {
+  return g_responsive ? port.wait_readable_or_events(ms) : port.wait_readable(ms);
 }
-
-using SteadyClock = std::chrono::steady_clock;
 
 // One character's time on the line at the link's baud rate.
 SteadyClock::duration char_time() {
@@ -184,21 +178,23 @@ bool drain_until_quiet(platform::SerialPort& port, const std::string& why) {
   return !drained.empty();
 }
 
-size_t usual_reply_length(const std::string& line) {
-  auto known = g_reply_lengths.find(line);
-  return known == g_reply_lengths.end() ? 0 : known->second;
+// Sleeps until `end` (sooner when the deadline comes first) without waiting
+// for input. While the exchange is responsive it serves window events for the
+// whole milliseconds of it, and sleeps the rest.
+void sleep_until(SteadyClock::time_point end, const Deadline& deadline) {
+  end = std::min(end, SteadyClock::now() + std::chrono::milliseconds(deadline.left_ms()));
+  for (auto now = SteadyClock::now(); g_responsive && end - now >= std::chrono::milliseconds(1);
+       now = SteadyClock::now())
+    platform::wait_for_events(static_cast<int>(std::chrono::floor<std::chrono::milliseconds>(end - now).count()));
+  platform::sleep_until(end);
 }
 
-// Sleeps for `span` (less when the deadline comes first) without waiting
-// for input, serving window events while the exchange is responsive.
-void sleep_through(SteadyClock::duration span, int deadline_ms) {
-  if (g_responsive) {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(span).count();
-    platform::wait_for_events(static_cast<int>(std::min<long long>(ms, deadline_ms)));
-  } else {
-    std::this_thread::sleep_for(std::min<SteadyClock::duration>(span, std::chrono::milliseconds(deadline_ms)));
-  }
-}
+// What the reply wait knows of the reply before it comes, and what it saw.
+struct ReplyPlan {
+  SteadyClock::time_point sent = SteadyClock::now();  // when the command went out
+  ExpectedReply expected;                              // from the last replies to it
+  ReplySeen seen;                                      // its end, once complete
+};
 
 // Waits for one complete line on the link's port. Each pass reads the clock,
 // then waits: it sleeps until input arrives, the time-out passes or, while
@@ -209,28 +205,40 @@ void sleep_through(SteadyClock::duration span, int deadline_ms) {
 // says when what arrived is a whole reply; with `settle` the line must also
 // have been quiet for the quiet interval since the last input.
 //
-// Characters come one at a time, and each would wake the wait: once a reply
-// has begun, and `expected` (the last reply's length to this command, 0
-// when none) says more is to come, the wait sleeps for the time the line
-// needs to bring all of it but its last kTailChars characters, which cannot
-// have come sooner; so the reply's end is seen as soon as it arrives.
+// Characters come one at a time, and each would wake the wait, so it sleeps
+// through the time in which the reply cannot be whole yet: first, from the
+// command until shortly before the last few replies to it ended; then, once
+// a reply has begun and the last one's length says more is to come, through
+// all of it but its last kTailChars characters. So the reply's end is seen
+// as soon as it arrives, and `plan.seen` tells when that was.
 enum class PassOrder { wait_then_read, read_then_wait };
 
-bool wait_for_line(platform::SerialPort& port, double seconds, PassOrder order, bool settle, size_t expected,
+bool wait_for_line(platform::SerialPort& port, double seconds, PassOrder order, bool settle, ReplyPlan& plan,
                    const std::function<bool(const std::string&)>& complete, std::string& reply) {
   Deadline deadline(seconds);
   const auto quiet = quiet_interval();
   const auto one_char = char_time();
   auto last_input = SteadyClock::now();
-  bool settling = false;  // a whole reply waits for the line to be quiet
+  bool settling = false;      // a whole reply waits for the line to be quiet
+  bool first_pass = true;
+  bool input_woke = false;    // the last wait ended as input arrived
   auto wait = [&] {
-    int ms = deadline.left_ms();
-    if (!settling && !g_sink && !reply.empty() && reply.size() + kTailChars < expected) {
-      sleep_through(one_char * static_cast<long>(expected - kTailChars - reply.size()), ms);
+    const bool sleeps = !settling && !g_sink;
+    input_woke = false;
+    const auto first_sleep = plan.expected.first_sleep;
+    if (std::exchange(first_pass, false) && sleeps && !settle && first_sleep > SteadyClock::duration{}) {
+      sleep_until(plan.sent + first_sleep, deadline);
       return;
     }
+    const size_t length = plan.expected.length;
+    if (sleeps && !reply.empty() && reply.size() + kTailChars < length) {
+      sleep_until(SteadyClock::now() + one_char * static_cast<long>(length - kTailChars - reply.size()),
+                  deadline);
+      return;
+    }
+    int ms = deadline.left_ms();
     if (settling) ms = std::min(ms, wait_ms_until(last_input + quiet, SteadyClock::now()));
-    wait_for_input(port, ms);
+    input_woke = wait_for_input(port, ms);
   };
   for (;;) {
     if (deadline.passed() || g_stop) return false;
@@ -239,7 +247,8 @@ bool wait_for_line(platform::SerialPort& port, double seconds, PassOrder order, 
     if (!got.empty()) last_input = SteadyClock::now();
     reply += got;
     if (g_sink) divert_stream(reply);
-    settling = complete(reply);
+    const bool was_settling = std::exchange(settling, complete(reply));
+    if (settling && !was_settling) plan.seen = {reply.size(), last_input - plan.sent, input_woke};
     if (settling && (!settle || SteadyClock::now() - last_input >= quiet)) return true;
     if (order == PassOrder::read_then_wait) wait();
   }
@@ -431,22 +440,25 @@ std::string send_and_read(const std::string& line, float t) {
   }
   std::string reply;
   bool complete = false;
+  ReplyPlan plan;
   try {
     if (!g_port) throw platform::PortError("the link's port is not open");
     // A reply cannot come before its command: what waits now is the late
     // reply of an earlier, timed-out command, and would be taken as this
     // one's. It is drained until the line is quiet; with a stream sink it is
     // the running output's.
-    const std::string before = "before \"" + line + "\"";
-    if (std::string stale = std::exchange(g_pending, "") + read_available(*g_port); !stale.empty()) {
+    if (std::string stale = std::exchange(g_pending, "") + read_if_any(*g_port); !stale.empty()) {
+      const std::string before = "before \"" + line + "\"";
       discard(stale, before);
       drain_until_quiet(*g_port, before);
       g_unsettled = true;
     }
     port_write_line(*g_port, line);
+    plan.sent = SteadyClock::now();
+    plan.expected = expected_reply(line, char_time());
     auto line_complete = [](const std::string& text) { return ends_with_line_break(text); };
     complete = wait_for_line(*g_port, reply_wait_seconds(t, profile().exchange_floor), PassOrder::wait_then_read,
-                             g_unsettled && !g_sink, usual_reply_length(line), line_complete, reply);
+                             g_unsettled && !g_sink, plan, line_complete, reply);
   } catch (const platform::PortError& e) {
     g_error += port_error_text(line, e.what());
     return reply;
@@ -456,9 +468,9 @@ std::string send_and_read(const std::string& line, float t) {
     const size_t arrived = reply.size();
     std::string stale;
     keep_last_line(reply, stale);
-    discard(stale, "in the reply to \"" + line + "\"");
+    if (!stale.empty()) discard(stale, "in the reply to \"" + line + "\"");
     failure = judge_line(line, reply);
-    if (stale.empty() && failure.empty() && arrived > kTailChars + 1) g_reply_lengths[line] = arrived;
+    if (stale.empty() && failure.empty() && arrived > kTailChars + 1) learn_reply(line, char_time(), plan.seen);
   } else {
     std::string junk = junk_list(reply);
     if (!junk.empty()) library::debug_trace(g_error + "Junk Removed:\"" + junk + "\"/\"" + reply + "\"", false);
@@ -564,8 +576,9 @@ std::string read_reply(float t) {
       std::string copy = got;
       return take_first_line(copy).has_value();
     };
+    ReplyPlan plan;
     if (line_complete(text) || wait_for_line(*g_port, reply_wait_seconds(t, kReadFloor),
-                                             PassOrder::read_then_wait, false, 0, line_complete, text)) {
+                                             PassOrder::read_then_wait, false, plan, line_complete, text)) {
       std::string line = *take_first_line(text);
       g_pending = text;
       return line;

@@ -44,6 +44,8 @@ std::string read_available(platform::SerialPort& port) {
   return got;
 }
 
+std::string read_if_any(platform::SerialPort& port) { return port.wait_readable(0) ? read_available(port) : ""; }
+
 void port_write_line(platform::SerialPort& port, const std::string& text) { port.Output(text + profile().line_end); }
 
 std::string settings_rule(const std::string& text) {

@@ -20,6 +20,9 @@ inline constexpr const char* kHungUpText = "the line was hung up";
 // Everything waiting, or "" when nothing waits; PortError (kHungUpText)
 // when nothing waits because the line has gone away (a hang-up).
 std::string read_available(platform::SerialPort& port);
+// As read_available, with one check and no read when nothing waits: the
+// cheaper call where input is not expected.
+std::string read_if_any(platform::SerialPort& port);
 // Writes the text and the profile's line end (LF; CR LF in the older profile).
 void port_write_line(platform::SerialPort& port, const std::string& text);
 // Opens the port at exactly `baud`. "" on success, else a text ending in

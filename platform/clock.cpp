@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include <poll.h>
+#include <sys/prctl.h>
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -41,6 +42,12 @@ void Sleep(uint32_t ms) {
   }
 }
 
+void sleep_until(std::chrono::steady_clock::time_point end) {
+  thread_local const bool precise = ::prctl(PR_SET_TIMERSLACK, 1UL) == 0;
+  (void)precise;
+  std::this_thread::sleep_until(end);
+}
+
 void do_events() {
   if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
@@ -56,7 +63,7 @@ bool wait_for_input(int fd, int ms) {
   int r;
   while ((r = ::poll(&p, 1, ms)) < 0 && errno == EINTR) {
   }
-  return r > 0 && (p.revents & POLLIN);
+  return r > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL));
 }
 
 // The event dispatcher sleeps until one of its sources is ready: the window

@@ -1,5 +1,6 @@
 #pragma once
 // Millisecond clock, sleeping and yielding to the window system.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -9,6 +10,10 @@ namespace platform {
 uint32_t timeGetTime();
 // Sleeps `ms` milliseconds; 0 yields the processor.
 void Sleep(uint32_t ms);
+// Sleeps until the monotonic clock reaches `end`, to within a few
+// microseconds: the first call on a thread sets the thread's timer slack
+// (by default up to 50 us late) to its least.
+void sleep_until(std::chrono::steady_clock::time_point end);
 // Timer resolution request: the monotonic clock needs none.
 inline void timeBeginPeriod(uint32_t) {}
 // Serves pending window-system events (the "do events" of the window thread).
@@ -21,7 +26,8 @@ uint32_t ms_until(uint32_t at);
 // Without a window system, or off its thread, it waits for the input alone.
 bool wait_for_input_or_events(int fd, int ms);
 // Sleeps until `fd` has input or `ms` milliseconds have passed; true when
-// input waits. A negative `fd` waits the time.
+// input waits, or when the device has failed or hung up (a read then says
+// so at once). A negative `fd` waits the time.
 bool wait_for_input(int fd, int ms);
 // Sleeps until a window-system event is pending (which it then serves) or
 // `ms` milliseconds have passed; false.

@@ -63,7 +63,8 @@ class SerialPort {
   virtual bool get_baud(int32_t& baud) const;
   virtual bool set_baud(int32_t baud);
 
-  // Waits up to `ms` milliseconds for input to arrive; true when some waits.
+  // Waits up to `ms` milliseconds for input to arrive; true when some waits,
+  // or when the line has hung up or failed (Input then says so).
   virtual bool wait_readable(int ms) const;
   // As wait_readable, and ends early too when a window-system event is
   // pending, which it then serves; while closed it waits for events alone.
