@@ -13,7 +13,10 @@
 
 namespace library {
 
-Canvas::Canvas(QWidget* owner) : owner_(owner) {}
+Canvas::Canvas(QWidget* owner) : owner_(owner) {
+  repaint_timer_.setSingleShot(true);
+  QObject::connect(&repaint_timer_, &QTimer::timeout, [this] { repaint_held(); });
+}
 Canvas::~Canvas() = default;
 
 void Canvas::resize(QSize pixels) {
@@ -161,7 +164,7 @@ void Canvas::changed_all() {
   if (batch_depth_ > 0) {
     batch_all_dirty_ = true;
   } else if (owner_) {
-    owner_->update();
+    ask_repaint(QRegion(), true);
   }
 }
 
@@ -180,10 +183,36 @@ void Canvas::tell_owner(const QRegion& pixels) {
   if (!owner_) return;
   const QRegion shown = pixels & QRegion(image_.rect());
   if (!has_origin_) {
-    owner_->update();
+    ask_repaint(QRegion(), true);
   } else if (!shown.isEmpty()) {
-    owner_->update(shown.translated(origin_));
+    ask_repaint(shown.translated(origin_), false);
   }
+}
+
+void Canvas::set_repaint_interval(std::chrono::milliseconds interval) { repaint_interval_ = interval; }
+
+void Canvas::ask_repaint(const QRegion& pixels, bool all) {
+  for (const QRect& piece : pixels) held_.add(piece);
+  held_all_ = held_all_ || all;
+  if (repaint_timer_.isActive()) return;
+  const auto since = std::chrono::milliseconds(since_repaint_.isValid() ? since_repaint_.elapsed() : 0);
+  if (repaint_interval_.count() == 0 || !since_repaint_.isValid() || since >= repaint_interval_)
+    repaint_held();
+  else
+    repaint_timer_.start(repaint_interval_ - since);
+}
+
+void Canvas::repaint_held() {
+  // Changes held together (a graph's strips of several cycles) are
+  // repainted as their bounds when those are mostly covered: one rectangle
+  // copies faster than a region of slivers.
+  if (held_all_)
+    owner_->update();
+  else if (!held_.pieces.empty())
+    owner_->update(held_.region());
+  held_ = Area();
+  held_all_ = false;
+  since_repaint_.start();
 }
 
 void Canvas::clear() {

@@ -3,9 +3,12 @@
 // user units, and the owner's paintEvent only copies the image, so a repaint
 // never runs program logic. `PictureBox` is a picture box built on it.
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QImage>
 #include <QRegion>
+#include <QTimer>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -49,6 +52,12 @@ class Canvas {
   // the owner to repaint only the pixels that changed. Without an origin a
   // change repaints the whole owner.
   void set_origin(QPoint origin);
+
+  // At most one repaint in each `interval`: what changes sooner is held and
+  // repainted together once the interval has passed. A drawing changed at
+  // every poll cycle (the graph) so repaints at a rate the screen shows,
+  // not at the cycle rate. Zero (the default) repaints at each change.
+  void set_repaint_interval(std::chrono::milliseconds interval);
 
   // While a batch is open every drawing shares one painter (opened when a
   // drawing first needs one; boxes and hairlines of opaque colours are
@@ -107,6 +116,10 @@ class Canvas {
   void changed(const QRect& pixels);
   void changed_all();
   void tell_owner(const QRegion& pixels);
+  // Asks the owner to repaint `pixels` (its own), or all of it, now or once
+  // the repaint interval has passed.
+  void ask_repaint(const QRegion& pixels, bool all);
+  void repaint_held();
 
   QWidget* owner_;
   QImage image_;
@@ -131,6 +144,11 @@ class Canvas {
   // What was drawn since the last clear, or all of it.
   Area drawn_;
   bool whole_changed_ = true;
+  std::chrono::milliseconds repaint_interval_{0};
+  QElapsedTimer since_repaint_;
+  QTimer repaint_timer_;
+  Area held_;  // in the owner's pixels
+  bool held_all_ = false;
 };
 
 // A picture box that keeps its drawing, with an optional picture shown from

@@ -2,6 +2,7 @@
 // graph file and its thinning, the pixels drawn, the replot.
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPaintEvent>
 #include <QTimer>
@@ -337,7 +338,6 @@ TEST_F(GraphPlotTest, TheGraphFileUsesAPointUnderACommaLocale) {
 TEST_F(GraphPlotTest, ASampleAsksToRepaintOnlyTheStripItChanged) {
   w->show();
   QCoreApplication::processEvents();
-  sample(at(0));
   struct Spy : QObject {
     QRegion painted;
     bool eventFilter(QObject*, QEvent* e) override {
@@ -346,10 +346,18 @@ TEST_F(GraphPlotTest, ASampleAsksToRepaintOnlyTheStripItChanged) {
     }
   } spy;
   w->pic->installEventFilter(&spy);
-  QCoreApplication::processEvents();
+  // The graph repaints at most every 25 ms: each sample's repaint may wait.
+  auto wait_for_paint = [&] {
+    QElapsedTimer waited;
+    waited.start();
+    while (spy.painted.isEmpty() && waited.elapsed() < 5000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  };
+  sample(at(0));
+  wait_for_paint();
   spy.painted = QRegion();
   sample(at(50), {"1", "1", "1"});
-  QCoreApplication::processEvents();
+  wait_for_paint();
   const QRect r = spy.painted.boundingRect();
   EXPECT_FALSE(r.isEmpty());
   EXPECT_LE(r.width(), 60);

@@ -2,6 +2,7 @@
 // inverting mode, and batches that share one painter and one repaint.
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPaintEvent>
 #include <gtest/gtest.h>
 
@@ -91,6 +92,47 @@ TEST(Canvas, ABatchRepaintsOnceWhatChanged) {
   EXPECT_EQ(spy.paints, 1);
   EXPECT_TRUE(spy.area.contains(QRect(2, 2, 2, 5)));
   EXPECT_LE(spy.area.width(), 8);
+  b.box.removeEventFilter(&spy);
+}
+
+// With a repaint interval, changes made within it after a repaint wait for
+// it to pass and are repainted together, once.
+TEST(Canvas, ChangesWithinTheRepaintIntervalAreRepaintedTogether) {
+  struct Spy : QObject {
+    std::vector<QRegion> paints;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) paints.push_back(static_cast<QPaintEvent*>(e)->region());
+      return false;
+    }
+  };
+  Box b;
+  b.box.show();
+  QApplication::processEvents();
+  constexpr int kInterval = 500;
+  b.box.canvas().set_repaint_interval(std::chrono::milliseconds(kInterval));
+  Spy spy;
+  b.box.installEventFilter(&spy);
+  auto paint_with = [&](QPoint p, QElapsedTimer& clock) {
+    while (clock.elapsed() < 20000) {
+      for (const QRegion& r : spy.paints)
+        if (r.contains(p)) return true;
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return false;
+  };
+  QElapsedTimer clock;
+  clock.start();
+  b.box.canvas().fill_box(1, 1, 2, 2, kInk);
+  ASSERT_TRUE(paint_with(QPoint(1, 1), clock));
+  const size_t before = spy.paints.size();
+  b.box.canvas().fill_box(5, 1, 6, 2, kInk);
+  b.box.canvas().fill_box(9, 1, 10, 2, kInk);
+  QApplication::processEvents();
+  if (clock.elapsed() < kInterval - 100) EXPECT_EQ(spy.paints.size(), before);  // held
+  ASSERT_TRUE(paint_with(QPoint(5, 1), clock));
+  EXPECT_GE(clock.elapsed(), kInterval);  // no sooner than the interval after the first change
+  EXPECT_EQ(spy.paints.size(), before + 1);
+  EXPECT_TRUE(spy.paints.back().contains(QPoint(9, 1)));
   b.box.removeEventFilter(&spy);
 }
 
