@@ -79,12 +79,15 @@ Graph::~Graph() = default;
 
 void Graph::connect_controls() {
   frm_ostrel& w = window_;
+  // Runs at every sample: the addresses are compared first, and a control
+  // counts as wired only while it lives (a new one may take a gone one's
+  // address).
   auto first_time = [this](QObject* control) {
     if (!control) return false;
-    for (const QPointer<QObject>& p : wired_) {
-      if (p == control) return false;
+    for (const auto& [address, alive] : wired_) {
+      if (address == control && !alive.isNull()) return false;
     }
-    wired_.emplace_back(control);
+    wired_.emplace_back(control, control);
     return true;
   };
   for (size_t i = 0; i < w.txt_graph_limits.size() && i < 6; ++i) {

@@ -114,7 +114,9 @@ class Graph {
 
   frm_ostrel& window_;
   graph_state state_;
-  std::vector<QPointer<QObject>> wired_;
+  // The controls whose signals are connected: each one's address, and a
+  // guard that is null once it is gone.
+  std::vector<std::pair<QObject*, QPointer<QObject>>> wired_;
 };
 
 }  // namespace ostrel

@@ -194,12 +194,16 @@ void Canvas::set_repaint_interval(std::chrono::milliseconds interval) { repaint_
 void Canvas::ask_repaint(const QRegion& pixels, bool all) {
   for (const QRect& piece : pixels) held_.add(piece);
   held_all_ = held_all_ || all;
-  if (repaint_timer_.isActive()) return;
+  // A change after the interval repaints at once, with what was held; the
+  // timer repaints only the last changes of a run, which no later change
+  // takes along.
   const auto since = std::chrono::milliseconds(since_repaint_.isValid() ? since_repaint_.elapsed() : 0);
-  if (repaint_interval_.count() == 0 || !since_repaint_.isValid() || since >= repaint_interval_)
+  if (repaint_interval_.count() == 0 || !since_repaint_.isValid() || since >= repaint_interval_) {
+    repaint_timer_.stop();
     repaint_held();
-  else
+  } else if (!repaint_timer_.isActive()) {
     repaint_timer_.start(repaint_interval_ - since);
+  }
 }
 
 void Canvas::repaint_held() {

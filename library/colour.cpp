@@ -115,16 +115,27 @@ QColor button_face_colour() { return QApplication::palette().color(QPalette::But
 QColor button_text_colour() { return QApplication::palette().color(QPalette::ButtonText); }
 
 void set_back_colour(QWidget* w, const QColor& colour) {
-  QPalette p = w->palette();
-  QPalette::ColorRole role = back_role(w);
-  p.setColor(role, colour);
-  p.setColor(QPalette::Disabled, fore_role(w), blend(contrasting_text_colour(colour), colour, 0.4));
-  w->setPalette(p);
+  const QPalette& current = w->palette();
+  const QPalette::ColorRole role = back_role(w);
+  const QColor disabled_text = blend(contrasting_text_colour(colour), colour, 0.4);
+  const bool same = current.color(QPalette::Active, role) == colour &&
+                    current.color(QPalette::Inactive, role) == colour &&
+                    current.color(QPalette::Disabled, role) == colour &&
+                    current.color(QPalette::Disabled, fore_role(w)) == disabled_text;
+  if (!same) {
+    QPalette p = current;
+    p.setColor(role, colour);
+    p.setColor(QPalette::Disabled, fore_role(w), disabled_text);
+    w->setPalette(p);
+  }
+  // Setting the same colours, role or style again would still cost a
+  // palette, a repaint or a repolish of the control: the IO boxes are set
+  // four times a second.
   if (role == QPalette::Window) {
-    w->setBackgroundRole(role);  // a check box fills with the Button role otherwise
+    if (w->backgroundRole() != role) w->setBackgroundRole(role);  // a check box fills with the Button role otherwise
     w->setAutoFillBackground(true);
   }
-  if (role == QPalette::Button) w->setStyle(flat_button_style());
+  if (role == QPalette::Button && w->style() != flat_button_style()) w->setStyle(flat_button_style());
 }
 
 void set_fore_colour(QWidget* w, const QColor& colour) {
