@@ -156,6 +156,8 @@ void Graph::reopen_graph_file(int32_t mode) {
   close_graph_file();
   if (state_.graph_file_path.empty()) return;
   state_.graph_file_number = library::open_own_file(state_.graph_file_path, mode);
+  // The store is read back only after it is closed (a replot reopens it).
+  if (state_.graph_file_number != 0) library::buffer_lines(state_.graph_file_number);
 }
 
 std::string Graph::graph_file_row() const {

@@ -33,6 +33,17 @@ struct OpenFile {
   bool watch_name = false;         // print_line_raw looks once a second whether the file lost its name
   double next_name_check_ms = 0;
   bool name_lost = false;
+  bool buffered = false;  // lines are not flushed one by one
+  std::vector<char> buffer;  // theirs, while the stream is open
+
+  OpenFile() = default;
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  // A stream still open when the table of files goes (at the program's
+  // end) is closed while its buffer is still there.
+  ~OpenFile() {
+    if (stream) std::fclose(stream);
+  }
 };
 
 constexpr double kNameCheckMs = 1000;
@@ -265,7 +276,8 @@ bool print_line_raw(int file, const std::string& text, bool line_end, FileError*
   }
   const std::string bytes = line_end ? text + "\r\n" : text;
   errno = 0;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), f->stream) != bytes.size() || std::fflush(f->stream) != 0) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), f->stream) != bytes.size() ||
+      (!f->buffered && std::fflush(f->stream) != 0)) {
     set_error(error, errno ? errno : EIO);
     std::clearerr(f->stream);
     return false;
@@ -306,6 +318,20 @@ bool print_data_line(int file, const std::string& text, bool line_end, FileError
 
 void watch_file_name(int file) {
   if (OpenFile* f = find(file); f && f->mode != file_mode_input) f->watch_name = true;
+}
+
+void buffer_lines(int file) {
+  constexpr size_t kBufferBytes = 64 * 1024;
+  OpenFile* f = find(file);
+  if (!f || f->mode == file_mode_input || f->buffered) return;
+  // The stream's own buffer was given up for none; it gets one of its own.
+  f->buffer.resize(kBufferBytes);
+  f->buffered = std::setvbuf(f->stream, f->buffer.data(), _IOFBF, f->buffer.size()) == 0;
+}
+
+bool flush_file(int file) {
+  OpenFile* f = find(file);
+  return f && std::fflush(f->stream) == 0;
 }
 
 bool close_file(int file, FileError* error) { return close_with(file, true, error); }

@@ -59,7 +59,8 @@ bool end_of_file(int file);
 // share): the lines read so far are then not the whole file.
 bool read_failed(int file);
 
-// Writes the text, then CR LF when `line_end`; flushed at once. A data file
+// Writes the text, then CR LF when `line_end`; flushed at once (unless
+// buffer_lines). A data file
 // (one from open_numbered_file, or given to watch_file_name) that has lost
 // its name (its folder removed, or the file deleted or replaced; looked at
 // once a second) fails from then on, with `name_lost` set: what is written to
@@ -76,6 +77,16 @@ bool print_data_line(int file, const std::string& text, bool line_end, FileError
 // Has print_line_raw and close_file look whether the file, open for writing,
 // has lost its name.
 void watch_file_name(int file);
+
+// Lines printed to the file stay in its buffer until it fills, the file is
+// flushed or it is closed, in place of a write at each line: for a file that
+// only this program reads back, after closing it (the graph's store of
+// samples, written at every poll cycle). A failed write shows at the line
+// that filled the buffer, and a Retry may write part of the buffer twice.
+// Call it before anything is printed.
+void buffer_lines(int file);
+// Writes out what the file's buffer holds; false when that fails.
+bool flush_file(int file);
 
 // False, with `error` set, when the close failed or a data file had lost
 // its name by then.

@@ -63,6 +63,7 @@ void GraphFixture::sample(int32_t counter, const std::array<std::string, 3>& val
 }
 
 std::vector<std::string> GraphFixture::file_rows() const {
+  library::flush_file(w->graph.state().graph_file_number);  // the store keeps its rows in a buffer
   QFile f(QString::fromStdString(w->graph.graph_file_path()));
   std::vector<std::string> rows;
   if (!f.open(QIODevice::ReadOnly)) return rows;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/graph_settings.h"
+#include "library/files.h"
 #include "library/colour.h"
 #include "link/szelm.h"
 #include "tests/frontend/graph_fixture.h"
@@ -326,6 +327,7 @@ TEST_F(GraphPlotTest, AReplotRequestedDuringItsYieldStartsItOverAndLeavesTheFile
 TEST_F(GraphPlotTest, TheGraphFileUsesAPointUnderACommaLocale) {
   zelm_test::CommaLocale comma;
   sample(at(0), {"1.5", "-0.25", "1e-3"});
+  library::flush_file(w->graph.state().graph_file_number);
   QFile f(QString::fromStdString(w->graph.graph_file_path()));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll().toStdString(), std::to_string(at(0)) + ",1.5,-0.25,0.001\r\n");

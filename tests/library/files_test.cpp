@@ -191,6 +191,29 @@ TEST_F(Files, FatalEndClosesOpenFilesWithTheirRows) {
   EXPECT_TRUE(end_of_file(f)) << "the number is free again";
 }
 
+// A file whose lines are buffered gets them at a flush and at its close,
+// every one in order; an ordinary file has each line at once.
+TEST_F(Files, BufferedLinesComeAtAFlushAndAtTheClose) {
+  int f = open_own_file(path("store.dat"), file_mode_output);
+  ASSERT_NE(f, 0);
+  buffer_lines(f);
+  print_line(f, "1,2", true);
+  EXPECT_EQ(read_file(path("store.dat")), "");
+  EXPECT_TRUE(flush_file(f));
+  EXPECT_EQ(read_file(path("store.dat")), "1,2\r\n");
+  for (int i = 0; i < 3000; ++i) print_line(f, std::to_string(i), true);
+  EXPECT_TRUE(close_file(f));
+  const std::vector<std::string> lines = read_all_lines(path("store.dat"));
+  ASSERT_EQ(lines.size(), 3001u);
+  EXPECT_EQ(lines[1], "0");
+  EXPECT_EQ(lines.back(), "2999");
+
+  int g = open_own_file(path("plain.dat"), file_mode_output);
+  print_line(g, "3,4", true);
+  EXPECT_EQ(read_file(path("plain.dat")), "3,4\r\n");
+  close_file(g);
+}
+
 TEST_F(Files, PrintLineFailureAsksRetryOrEnds) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   int f = open_file_raw("/dev/full", file_mode_output);
