@@ -179,13 +179,14 @@ bool drain_until_quiet(platform::SerialPort& port, const std::string& why) {
 }
 
 // Sleeps until `end` (sooner when the deadline comes first) without waiting
-// for input. While the exchange is responsive it serves window events for the
-// whole milliseconds of it, and sleeps the rest.
+// for input. While the exchange is responsive it serves window events until
+// a millisecond or two before the end, and sleeps the rest: the event loop's
+// timers count whole milliseconds and may wake it up to one late.
 void sleep_until(SteadyClock::time_point end, const Deadline& deadline) {
-  end = std::min(end, SteadyClock::now() + std::chrono::milliseconds(deadline.left_ms()));
-  for (auto now = SteadyClock::now(); g_responsive && end - now >= std::chrono::milliseconds(1);
-       now = SteadyClock::now())
-    platform::wait_for_events(static_cast<int>(std::chrono::floor<std::chrono::milliseconds>(end - now).count()));
+  using std::chrono::milliseconds;
+  end = std::min(end, SteadyClock::now() + milliseconds(deadline.left_ms()));
+  for (auto now = SteadyClock::now(); g_responsive && end - now >= milliseconds(2); now = SteadyClock::now())
+    platform::wait_for_events(static_cast<int>(std::chrono::floor<milliseconds>(end - now).count()) - 1);
   platform::sleep_until(end);
 }
 

@@ -7,13 +7,13 @@ namespace zlink {
 
 namespace {
 
-// The ends of this many replies are kept, and the sleep ends a quarter of a
+// The ends of this many replies are kept, and the sleep ends half a
 // character before the second earliest of them: one reply that came early
 // (a short one) does not cut the next sleeps short, and one that came late
 // (a loaded machine, an instrument busy for a moment) does not make them
 // sleep past the next reply's end.
 constexpr size_t kEndsKept = 4;
-constexpr int kMarginDivisor = 4;
+constexpr int kMarginDivisor = 2;
 
 struct Pace {
   size_t length = 0;

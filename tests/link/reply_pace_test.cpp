@@ -29,10 +29,10 @@ TEST(ReplyPace, SleepsShortlyBeforeTheSecondEarliestOfTheLastFourEnds) {
     int sleep_us;  // 0: no sleep
   } cases[] = {
       {"AP1", {9000, 9260, 9000}, 0},                   // too little known
-      {"AP2", {9000, 9260, 9000, 9260}, 9000 - 65},     // a quarter character early
-      {"AP3", {9000, 5000, 9260, 9000}, 9000 - 65},     // one early reply does not cut it short
-      {"AP4", {9000, 50000, 9260, 9000}, 9000 - 65},    // nor does one late reply lengthen it
-      {"AP5", {50000, 9000, 9260, 9000, 9260}, 9000 - 65},  // the oldest is forgotten
+      {"AP2", {9000, 9260, 9000, 9260}, 9000 - 130},     // half a character early
+      {"AP3", {9000, 5000, 9260, 9000}, 9000 - 130},     // one early reply does not cut it short
+      {"AP4", {9000, 50000, 9260, 9000}, 9000 - 130},    // nor does one late reply lengthen it
+      {"AP5", {50000, 9000, 9260, 9000, 9260}, 9000 - 130},  // the oldest is forgotten
       {"AP6", {40, 60, 50, 45}, 0},                     // a line without pacing: no sleep
   };
   for (const Case& c : cases) {
@@ -64,7 +64,7 @@ TEST(ReplyPace, ASuddenlyQuickerReplyCostsOnlyAFewLateLooks) {
   }
   EXPECT_LE(late_looks, 10);
   for (int i = 0; i < 4; ++i) learn(line, end);
-  EXPECT_EQ(zlink::expected_reply(line, kChar).first_sleep, end - kChar / 4);
+  EXPECT_EQ(zlink::expected_reply(line, kChar).first_sleep, end - kChar / 2);
 }
 
 }  // namespace
