@@ -47,10 +47,8 @@ ExpectedReply expected_reply(const std::string& line, SteadyClock::duration one_
 // character of the difference).
 void learn_reply(const std::string& line, SteadyClock::duration one_char, const ReplySeen& seen) {
   Pace& pace = paces()[line];
+  if (pace.one_char != one_char) pace = Pace{0, one_char};  // ends seen at another baud say nothing
   pace.length = seen.length;
-  if (pace.one_char != one_char) {
-    pace = Pace{seen.length, one_char};
-  }
   SteadyClock::duration end = seen.end;
   if (seen.exact) {
     pace.late_in_a_row = 0;
