@@ -79,15 +79,14 @@ Graph::~Graph() = default;
 
 void Graph::connect_controls() {
   frm_ostrel& w = window_;
-  // Runs at every sample: the addresses are compared first, and a control
+  // Runs at every sample, so a control is looked up by its address; it
   // counts as wired only while it lives (a new one may take a gone one's
   // address).
   auto first_time = [this](QObject* control) {
     if (!control) return false;
-    for (const auto& [address, alive] : wired_) {
-      if (address == control && !alive.isNull()) return false;
-    }
-    wired_.emplace_back(control, control);
+    QPointer<QObject>& alive = wired_[control];
+    if (!alive.isNull()) return false;
+    alive = control;
     return true;
   };
   for (size_t i = 0; i < w.txt_graph_limits.size() && i < 6; ++i) {
@@ -130,6 +129,18 @@ void Graph::connect_controls() {
 }
 
 // ---- The graph file -----------------------------------------------------------
+
+int64_t Graph::graph_row_every_now() {
+  // The seconds box is read at every sample and changes seldom: its text is
+  // parsed again only when it differs from the last one.
+  const QString text = window_.txt_time->text();
+  if (!row_every_known_ || text != row_every_text_) {
+    row_every_text_ = text;
+    row_every_ = graph_row_every(text.toStdString());
+    row_every_known_ = true;
+  }
+  return row_every_;
+}
 
 void Graph::create_graph_file(const std::string& data_folder) {
   connect_controls();
@@ -272,7 +283,7 @@ void Graph::plot_sample(int32_t counter, const std::array<std::string, 3>& value
     c.last_y = y;
   }
 
-  if (s.graph_file_number != 0 && graph_row_due(w.txt_time->text().toStdString(), w.points_plotted)) {
+  if (s.graph_file_number != 0 && w.points_plotted % graph_row_every_now() == 0) {
     library::print_line(s.graph_file_number, graph_file_row(), true);
   }
   ++w.points_plotted;

@@ -9,10 +9,12 @@
 
 #include <QPointF>
 #include <QPointer>
+#include <QString>
 #include <Qt>
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "frontend/graph_settings.h"
@@ -111,12 +113,18 @@ class Graph {
   static float y_of(const channel_trace& channel);
   void draw_point(const channel_trace& channel, double x_from, double x, float y, bool line_from);
   std::string graph_file_row() const;
+  // graph_row_every of the seconds box's text now.
+  int64_t graph_row_every_now();
 
   frm_ostrel& window_;
   graph_state state_;
-  // The controls whose signals are connected: each one's address, and a
-  // guard that is null once it is gone.
-  std::vector<std::pair<QObject*, QPointer<QObject>>> wired_;
+  // The controls whose signals are connected, by address, each with a guard
+  // that is null once it is gone.
+  std::unordered_map<QObject*, QPointer<QObject>> wired_;
+  // The seconds box's text last parsed for the graph file's rows, and its m.
+  QString row_every_text_;
+  int64_t row_every_ = 1;
+  bool row_every_known_ = false;
 };
 
 }  // namespace ostrel

@@ -85,12 +85,11 @@ void apply_setting(const graph_channel_setting& s, channel_trace& c) {
   c.display = s.display;
 }
 
-bool graph_row_due(const std::string& seconds_text, int32_t points_plotted) {
+int64_t graph_row_every(const std::string& seconds_text) {
   std::optional<double> seconds = library::parse_number(seconds_text);
-  if (!seconds || *seconds < 100) return true;
+  if (!seconds || *seconds < 100) return 1;
   // The seconds setting's own range; std::nearbyint rounds halves to even.
-  const auto m = static_cast<int64_t>(std::nearbyint(std::min(*seconds, 1e6) / 100));
-  return points_plotted % m == 0;
+  return static_cast<int64_t>(std::nearbyint(std::min(*seconds, 1e6) / 100));
 }
 
 preset_limits preset_channel_limits(const channel_trace& c, float factor, graph_centre centre,

@@ -43,12 +43,12 @@ std::string channel_setting_text(const graph_channel_setting& setting);
 graph_channel_setting setting_of(const channel_trace& channel);
 void apply_setting(const graph_channel_setting& setting, channel_trace& channel);
 
-// Whether the sample numbered `points_plotted` since the last restart is
-// stored in the graph file, by the seconds box's text: every sample below
-// 100 seconds per screen (or when the text is no number), else every m-th,
-// m the seconds / 100 rounded half to even (the seconds limited to the
+// Which samples since the last restart are stored in the graph file, by the
+// seconds box's text: those numbered a multiple of the m returned. m is 1
+// (every sample) below 100 seconds per screen or when the text is no number,
+// else the seconds / 100 rounded half to even (the seconds limited to the
 // setting's range, so any numeric text gives a usable m).
-bool graph_row_due(const std::string& seconds_text, int32_t points_plotted);
+int64_t graph_row_every(const std::string& seconds_text);
 
 // How `preset_graph_limits` centres each channel's limits.
 enum class graph_centre : int16_t {

@@ -117,7 +117,7 @@ void Canvas::end_batch() {
   if (batch_all_dirty_) {
     changed_all();
   } else if (!batch_dirty_.pieces.empty()) {
-    tell_owner(batch_dirty_.region());
+    tell_owner(batch_dirty_);
   }
 }
 
@@ -164,7 +164,7 @@ void Canvas::changed_all() {
   if (batch_depth_ > 0) {
     batch_all_dirty_ = true;
   } else if (owner_) {
-    ask_repaint(QRegion(), true);
+    ask_repaint(true);
   }
 }
 
@@ -175,24 +175,33 @@ void Canvas::changed(const QRect& pixels) {
   if (batch_depth_ > 0) {
     batch_dirty_.add(shown);
   } else {
-    tell_owner(QRegion(shown));
+    Area one;
+    one.add(shown);
+    tell_owner(one);
   }
 }
 
-void Canvas::tell_owner(const QRegion& pixels) {
+void Canvas::tell_owner(const Area& pixels) {
+  // Runs at every drawing outside a batch and at every batch's end, so the
+  // pieces are kept as rectangles; a region is made only for the repaint.
   if (!owner_) return;
-  const QRegion shown = pixels & QRegion(image_.rect());
   if (!has_origin_) {
-    ask_repaint(QRegion(), true);
-  } else if (!shown.isEmpty()) {
-    ask_repaint(shown.translated(origin_), false);
+    ask_repaint(true);
+    return;
   }
+  bool any = false;
+  for (const QRect& piece : pixels.pieces) {
+    const QRect shown = piece & image_.rect();
+    if (shown.isEmpty()) continue;
+    held_.add(shown.translated(origin_));
+    any = true;
+  }
+  if (any) ask_repaint(false);
 }
 
 void Canvas::set_repaint_interval(std::chrono::milliseconds interval) { repaint_interval_ = interval; }
 
-void Canvas::ask_repaint(const QRegion& pixels, bool all) {
-  for (const QRect& piece : pixels) held_.add(piece);
+void Canvas::ask_repaint(bool all) {
   held_all_ = held_all_ || all;
   // A change after the interval repaints at once, with what was held; the
   // timer repaints only the last changes of a run, which no later change
@@ -236,7 +245,7 @@ void Canvas::clear() {
   } else if (batch_depth_ > 0) {
     for (const QRect& r : was_drawn.pieces) batch_dirty_.add(r);
   } else if (!was_drawn.pieces.empty()) {
-    tell_owner(was_drawn.region());
+    tell_owner(was_drawn);
   }
   drawn_ = Area();
   whole_changed_ = false;

@@ -99,6 +99,13 @@ class Canvas {
   void paint_on(QPainter& painter, QPoint at, const QRect& exposed) const;
 
  private:
+  // Pixels that changed: a few rectangles, or their bounds.
+  struct Area {
+    std::vector<QRect> pieces;
+    QRect bounds;
+    void add(const QRect& rect);
+    QRegion region() const;
+  };
   QColor ink(const QColor& c) const { return blackness_ ? QColor(Qt::black) : c; }
   double unit_x() const;  // pixels per user unit
   double unit_y() const;
@@ -115,10 +122,11 @@ class Canvas {
   // `pixels` of the image changed, or all of it.
   void changed(const QRect& pixels);
   void changed_all();
-  void tell_owner(const QRegion& pixels);
-  // Asks the owner to repaint `pixels` (its own), or all of it, now or once
-  // the repaint interval has passed.
-  void ask_repaint(const QRegion& pixels, bool all);
+  // Holds the changed `pixels` of the image for the owner's repaint.
+  void tell_owner(const Area& pixels);
+  // Asks the owner to repaint what is held, or all of it, now or once the
+  // repaint interval has passed.
+  void ask_repaint(bool all);
   void repaint_held();
 
   QWidget* owner_;
@@ -132,13 +140,6 @@ class Canvas {
   QPoint origin_;
   std::unique_ptr<QPainter> batch_painter_;
   int batch_depth_ = 0;
-  // Pixels that changed: a few rectangles, or their bounds.
-  struct Area {
-    std::vector<QRect> pieces;
-    QRect bounds;
-    void add(const QRect& rect);
-    QRegion region() const;
-  };
   Area batch_dirty_;
   bool batch_all_dirty_ = false;
   // What was drawn since the last clear, or all of it.

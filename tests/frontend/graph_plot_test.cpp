@@ -223,21 +223,20 @@ TEST(GraphRowDue, ThinsTheGraphFileByTheSecondsBoxText) {
   };
   const Case cases[] = {{"150", 2}, {"250", 2},   {"350", 4}, {"99", 1},
                         {"abc", 1}, {"1e300", 10000}, {"-500", 1}, {"100", 1}};
-  for (const Case& c : cases) {
-    for (int32_t n : {0, 1, 2, 3, 4, 5, 8, 9999, 10000, 20000}) {
-      EXPECT_EQ(ostrel::graph_row_due(c.text, n), n % c.every == 0) << c.text << " " << n;
-    }
-  }
+  for (const Case& c : cases) EXPECT_EQ(ostrel::graph_row_every(c.text), c.every) << c.text;
 }
 
-TEST_F(GraphPlotTest, TheFirstSampleAfterARestartIsStoredAndThenEveryFourth) {
+TEST_F(GraphPlotTest, TheFirstSampleAfterARestartIsStoredAndThenEveryFourthUntilTheBoxChanges) {
   quietly_set_text(w->txt_time, "350");
   for (int k = 0; k < 9; ++k) sample(at(k), {std::to_string(k), "0", "0"});
+  quietly_set_text(w->txt_time, "150");  // from sample 9 on, every second one
+  for (int k = 9; k < 12; ++k) sample(at(k), {std::to_string(k), "0", "0"});
   std::vector<std::string> rows = file_rows();
-  ASSERT_EQ(rows.size(), 3u);
+  ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0], std::to_string(at(0)) + ",0,0,0");
   EXPECT_EQ(rows[1], std::to_string(at(4)) + ",4,0,0");
   EXPECT_EQ(rows[2], std::to_string(at(8)) + ",8,0,0");
+  EXPECT_EQ(rows[3], std::to_string(at(10)) + ",10,0,0");
 }
 
 TEST_F(GraphPlotTest, AnXYPlotDropsASampleWhoseXIsNoNumber) {
