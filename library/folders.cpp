@@ -1,5 +1,6 @@
 #include "library/folders.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <limits>
@@ -68,7 +69,10 @@ bool is_writeable_dir(const std::string& folder) {
   if (file == 0) return false;
   bool ok = print_line_raw(file, "1", true);
   close_file(file);
-  return delete_file(probe) && ok;
+  // A probe already gone was written here and then deleted by another
+  // program probing this folder at the same moment (they share the name).
+  FileError gone;
+  return (delete_file(probe, &gone) || gone.number == ENOENT) && ok;
 }
 
 std::string writeable_dir(const std::string& preferred, const std::string& sub_folder) {

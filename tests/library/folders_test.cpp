@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "tests/support/ordinary_user.h"
 #include "tests/support/temp_env.h"
@@ -63,6 +65,31 @@ TEST_F(Folders, ProbeGoesInsideTheFolderAndLeavesNothing) {
   EXPECT_FALSE(is_writeable_dir(unusable_));
   // Writing in the parent proves nothing about the folder.
   EXPECT_FALSE(is_writeable_dir(path("missing") + "/"));
+}
+
+TEST_F(Folders, ProgramsProbingOneFolderAtOnceAllFindItWriteable) {
+  // Programs started together probe their shared data folder with the same
+  // file: one may delete the probe that another has just written.
+  fs::create_directory(path("data"));
+  const std::string folder = path("data");
+  constexpr int kPrograms = 4, kProbes = 300;
+  std::vector<pid_t> children;
+  for (int i = 0; i < kPrograms; ++i) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      int refused = 0;
+      for (int k = 0; k < kProbes; ++k) refused += is_writeable_dir(folder) ? 0 : 1;
+      _exit(refused == 0 ? 0 : 1);
+    }
+    ASSERT_GT(pid, 0);
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a probe found the folder not writeable";
+  }
+  EXPECT_FALSE(fs::exists(path("data/,,,.tmp")));
 }
 
 TEST_F(Folders, WriteableDirKeepsAGoodPreferredFolder) {
