@@ -392,7 +392,7 @@ void Instrument::serve() {
       char buf[4096];
       ssize_t got = ::read(master_, buf, sizeof buf);
       if (got > 0) {
-        take_input(buf, static_cast<size_t>(got), pending);
+        take_input(buf, static_cast<size_t>(got), pending, std::exchange(input_seen_, std::nullopt));
         if (!serving_) return;  // disconnected
       }
     } else if (fds[0].revents & (POLLHUP | POLLERR)) {
@@ -404,14 +404,19 @@ void Instrument::serve() {
 
 // Splits what arrived into lines and answers each as soon as its line end
 // has (with pacing: would have) arrived.
-void Instrument::take_input(const char* data, size_t size, std::string& pending) {
+void Instrument::take_input(const char* data, size_t size, std::string& pending,
+                            std::optional<Clock::time_point> seen) {
   {
     std::lock_guard lock(mutex_);
     if (received_bytes_.size() < trace_limit) received_bytes_.append(data, size);
     if (bytes_file_.is_open()) bytes_file_.write(data, static_cast<std::streamsize>(size)).flush();
   }
   Clock::duration ct = char_time();
-  Clock::time_point arrival = std::max(rx_free_, Clock::now());
+  // Input that waited while an earlier reply was delayed came in on the line
+  // meanwhile, as a real unit receives while it works: its characters are
+  // timed from when it was seen, so the reply to it follows the delayed one
+  // at once.
+  Clock::time_point arrival = std::max(rx_free_, seen.value_or(Clock::now()));
   for (size_t i = 0; i < size && !stopping_; ++i) {
     arrival += ct;
     if (!is_line_end(data[i])) {
@@ -440,7 +445,15 @@ bool Instrument::run_plan(const Plan& plan) {
     close_line();
     return false;
   }
-  for (const Send& s : plan.sends) {
+  // A line end followed at once by another send goes out in one write with
+  // that send's first character: a real unit sends queued replies back to
+  // back, and a simulator thread that the host's load holds up in between
+  // must not make a pause there that the host would read as the end of the
+  // replies.
+  std::string carried;
+  for (size_t i = 0; i < plan.sends.size(); ++i) {
+    const Send& s = plan.sends[i];
+    if (s.wait_ms > 0 && !carried.empty() && !write_paced(std::exchange(carried, {}))) return false;
     if (s.wait_ms > 0 && !sleep_until(Clock::now() + std::chrono::milliseconds(s.wait_ms))) return false;
     {
       // Recorded before the write, so a host that has read a reply always
@@ -448,7 +461,14 @@ bool Instrument::run_plan(const Plan& plan) {
       std::lock_guard lock(mutex_);
       record(false, s.bytes, s.answers, s.damaged);
     }
-    bool sent = char_time() == Clock::duration::zero() || s.burst ? write_all(s.bytes) : write_paced(s.bytes);
+    std::string bytes = std::exchange(carried, {}) + s.bytes;
+    const size_t held = bytes.size() - s.bytes.size();
+    const bool next_at_once = i + 1 < plan.sends.size() && plan.sends[i + 1].wait_ms == 0;
+    size_t line_end = bytes.size();
+    while (next_at_once && line_end > 1 && is_line_end(bytes[line_end - 1])) --line_end;
+    carried = bytes.substr(line_end);
+    bytes.resize(line_end);
+    bool sent = char_time() == Clock::duration::zero() || s.burst ? write_all(bytes) : write_paced(bytes, held + 1);
     if (!sent) return false;
   }
   // A noise stream ("XP"/"XC" streaming) follows its reply at its own rate.
@@ -487,14 +507,16 @@ bool Instrument::host_present() const {
 
 // Each character goes out when it would have been fully received on a
 // line of the set baud rate.
-bool Instrument::write_paced(std::string_view bytes) {
+bool Instrument::write_paced(std::string_view bytes, size_t first_write) {
+  if (char_time() == Clock::duration::zero()) return write_all(bytes);
   Clock::duration ct = char_time();
   Clock::time_point start = std::max(tx_free_, Clock::now());
   size_t sent = 0;
   while (sent < bytes.size()) {
-    if (!sleep_until(start + ct * static_cast<long>(sent + 1))) return false;
+    const size_t least = std::min(bytes.size(), sent + (sent == 0 ? std::max<size_t>(first_write, 1) : 1));
+    if (!sleep_until(start + ct * static_cast<long>(least))) return false;
     auto due = static_cast<size_t>((Clock::now() - start) / ct);
-    size_t upto = std::clamp(due, sent + 1, bytes.size());
+    size_t upto = std::clamp(due, least, bytes.size());
     if (!write_all(bytes.substr(sent, upto - sent))) return false;
     sent = upto;
   }
@@ -547,13 +569,21 @@ void Instrument::send_stream_records() {
 // Sleeps precisely until `t`; long waits end early (false) on stop().
 bool Instrument::sleep_until(Clock::time_point t) {
   using namespace std::chrono;
+  // A long sleep watches the line too, until input is seen there or no host
+  // has it open.
+  bool watch_line = master_ >= 0;
   for (;;) {
     if (stopping_) return false;
     auto left = t - Clock::now();
     if (left <= Clock::duration::zero()) return true;
     if (left > milliseconds(3)) {
-      pollfd p{wake_, POLLIN, 0};
-      ::poll(&p, 1, static_cast<int>(duration_cast<milliseconds>(left).count() - 2));
+      pollfd p[2] = {{wake_, POLLIN, 0}, {master_, POLLIN, 0}};
+      const nfds_t watched = watch_line && !input_seen_ ? 2 : 1;
+      ::poll(p, watched, static_cast<int>(duration_cast<milliseconds>(left).count() - 2));
+      if (watched == 2 && p[1].revents != 0) {
+        if (p[1].revents & POLLIN) input_seen_ = Clock::now();
+        watch_line = false;
+      }
       continue;
     }
     if (left > microseconds(100)) {

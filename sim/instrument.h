@@ -134,11 +134,14 @@ class Instrument {
   void record(bool received, std::string_view bytes, const std::string& answers = "", bool damaged = false);
 
   void serve();
-  void take_input(const char* data, size_t size, std::string& pending);
+  // `seen`: when the input was first seen waiting, while the simulator was
+  // busy with an earlier line; unset when it was read as it came.
+  void take_input(const char* data, size_t size, std::string& pending, std::optional<Clock::time_point> seen);
   bool run_plan(const Plan& plan);
   bool write_all(std::string_view bytes);
   bool host_present() const;  // a host has the slave side open
-  bool write_paced(std::string_view bytes);
+  // At least `first_write` characters go out in the first write.
+  bool write_paced(std::string_view bytes, size_t first_write = 1);
   void send_stream_records();
   int next_record_wait_ms() const;
   bool sleep_until(Clock::time_point t);
@@ -162,6 +165,9 @@ class Instrument {
   std::atomic<bool> stopping_{false};
   std::atomic<bool> serving_{false};
   Clock::time_point rx_free_;  // when the host's last character has arrived
+  // When input was first seen waiting during a long sleep (a delayed reply),
+  // until it is read.
+  std::optional<Clock::time_point> input_seen_;
   Clock::time_point tx_free_;  // when our last character has gone out
   Clock::time_point quiet_until_;  // no stream record before this (after a reply)
   bool reply_quiet_ = false;
