@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 
 #include "frontend/frm_ostrel.h"
@@ -77,16 +78,35 @@ Graph::~Graph() = default;
 
 // ---- Wiring -------------------------------------------------------------------
 
+void Graph::list_controls(std::vector<QObject*>& controls) const {
+  const frm_ostrel& w = window_;
+  controls.clear();
+  for (size_t i = 0; i < w.txt_graph_limits.size() && i < 6; ++i) controls.push_back(w.txt_graph_limits[i]);
+  for (QObject* control : std::initializer_list<QObject*>{w.txt_time, w.btn_clrscrn, w.cb_single_screen, w.cb_style,
+                                                           w.pic})
+    controls.push_back(control);
+  for (size_t i = 0; i < 20 && i < w.menu_view.size(); ++i) controls.push_back(w.menu_view[i]);
+}
+
 void Graph::connect_controls() {
+  // Runs at every sample: the controls are wired again only when one is new
+  // or one of those wired has gone (a new one may take its address).
+  list_controls(controls_now_);
+  if (!wiring_stale_ && controls_now_ == wired_controls_) return;
+  wire_controls();
+  wired_controls_ = controls_now_;
+  wiring_stale_ = false;
+}
+
+void Graph::wire_controls() {
   frm_ostrel& w = window_;
-  // Runs at every sample, so a control is looked up by its address; it
-  // counts as wired only while it lives (a new one may take a gone one's
-  // address).
+  // A control counts as wired only while it lives.
   auto first_time = [this](QObject* control) {
     if (!control) return false;
     QPointer<QObject>& alive = wired_[control];
     if (!alive.isNull()) return false;
     alive = control;
+    QObject::connect(control, &QObject::destroyed, &wiring_guard_, [this] { wiring_stale_ = true; });
     return true;
   };
   for (size_t i = 0; i < w.txt_graph_limits.size() && i < 6; ++i) {

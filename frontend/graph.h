@@ -7,6 +7,7 @@
 // The main window owns one Graph and calls these operations; everything else
 // of the graph is the graph's own.
 
+#include <QObject>
 #include <QPointF>
 #include <QPointer>
 #include <QString>
@@ -113,6 +114,9 @@ class Graph {
   static float y_of(const channel_trace& channel);
   void draw_point(const channel_trace& channel, double x_from, double x, float y, bool line_from);
   std::string graph_file_row() const;
+  // The controls that wire_controls connects, in its order.
+  void list_controls(std::vector<QObject*>& controls) const;
+  void wire_controls();
   // graph_row_every of the seconds box's text now.
   int64_t graph_row_every_now();
 
@@ -121,6 +125,11 @@ class Graph {
   // The controls whose signals are connected, by address, each with a guard
   // that is null once it is gone.
   std::unordered_map<QObject*, QPointer<QObject>> wired_;
+  // The controls at the last wiring and now, and whether one of the wired
+  // has gone since; the guard ends the watch on them with this object.
+  std::vector<QObject*> wired_controls_, controls_now_;
+  bool wiring_stale_ = true;
+  QObject wiring_guard_;
   // The seconds box's text last parsed for the graph file's rows, and its m.
   QString row_every_text_;
   int64_t row_every_ = 1;

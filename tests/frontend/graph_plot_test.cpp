@@ -5,11 +5,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPaintEvent>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "frontend/graph_settings.h"
 #include "library/files.h"
+#include "library/form.h"
 #include "library/colour.h"
 #include "link/szelm.h"
 #include "tests/frontend/graph_fixture.h"
@@ -114,6 +118,24 @@ TEST_F(GraphPlotTest, ClearScreenClearsTheBoxAndRestarts) {
   EXPECT_EQ(state().left_edge, at(120));
   EXPECT_EQ(count_colour(kTrace[0]), 0);
   EXPECT_EQ(file_rows().size(), 1u);
+}
+
+TEST_F(GraphPlotTest, AButtonMadeAgainIsWiredAtTheNextSampleEvenAtTheSameAddress) {
+  sample(at(0));
+  delete w->btn_clrscrn;
+  w->btn_clrscrn = new library::CommandButton(w.get());
+  sample(at(1));
+  QTest::mouseClick(w->btn_clrscrn, Qt::LeftButton);
+  EXPECT_TRUE(state().clear_requested);
+  sample(at(2));
+  ASSERT_FALSE(state().clear_requested);
+  // A new button where the old one stood: the list of controls looks the same.
+  library::CommandButton* place = w->btn_clrscrn;
+  place->~CommandButton();
+  new (place) library::CommandButton(w.get());
+  sample(at(3));
+  QTest::mouseClick(w->btn_clrscrn, Qt::LeftButton);
+  EXPECT_TRUE(state().clear_requested);
 }
 
 TEST_F(GraphPlotTest, StopGraphingDoesNothingAndRequestsWait) {
