@@ -87,7 +87,7 @@ BENCHMARK(BM_Replot)->Arg(kSweepRows)->Arg(kLongRows)->UseRealTime()->Unit(bench
 
 void BM_PlotSample(benchmark::State& state) {
   auto w = make_window(false);
-  // The window repaints its graph at most every 50 ms, taking the samples
+  // The window repaints its graph at most every 33 ms, taking the samples
   // of that time along; here every sample repaints, the dearest case.
   w->pic->canvas().set_repaint_interval(std::chrono::milliseconds(0));
   int k = 0;

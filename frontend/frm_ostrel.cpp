@@ -188,9 +188,8 @@ void frm_ostrel::create_controls() {
   pic = new library::PictureBox(this);
   place(pic, {1260, 2640, 8595, 2175});
   // The graph changes at every poll cycle, a hundred times a second at
-  // 38400 baud: it repaints at most 20 times a second, which keeps the sweep
-  // smooth; each repaint costs the poll loop about a tenth of a millisecond.
-  pic->canvas().set_repaint_interval(std::chrono::milliseconds(50));
+  // 38400 baud: it repaints at most 30 times a second.
+  pic->canvas().set_repaint_interval(std::chrono::milliseconds(33));
   txt_graph_limits.push_back(new library::TextBox(this));
   place(txt_graph_limits[0], {60, 2520, 1155, 360});
   txt_time = new library::TextBox(this);
