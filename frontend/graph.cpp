@@ -81,11 +81,11 @@ Graph::~Graph() = default;
 void Graph::list_controls(std::vector<QObject*>& controls) const {
   const frm_ostrel& w = window_;
   controls.clear();
-  for (size_t i = 0; i < w.txt_graph_limits.size() && i < 6; ++i) controls.push_back(w.txt_graph_limits[i]);
+  for (size_t i = 0; i < w.txt_graph_limits.size() && i < kLimitBoxes; ++i) controls.push_back(w.txt_graph_limits[i]);
   for (QObject* control : std::initializer_list<QObject*>{w.txt_time, w.btn_clrscrn, w.cb_single_screen, w.cb_style,
                                                            w.pic})
     controls.push_back(control);
-  for (size_t i = 0; i < 20 && i < w.menu_view.size(); ++i) controls.push_back(w.menu_view[i]);
+  for (size_t i = 0; i < w.menu_view.size() && i < kViewEntries; ++i) controls.push_back(w.menu_view[i]);
 }
 
 void Graph::connect_controls() {
@@ -102,14 +102,14 @@ void Graph::wire_controls() {
   frm_ostrel& w = window_;
   // A control counts as wired only while it lives.
   auto first_time = [this](QObject* control) {
-    if (!control) return false;
-    QPointer<QObject>& alive = wired_[control];
-    if (!alive.isNull()) return false;
-    alive = control;
-    QObject::connect(control, &QObject::destroyed, &wiring_guard_, [this] { wiring_stale_ = true; });
+    if (!control || !wired_.insert(control).second) return false;
+    QObject::connect(control, &QObject::destroyed, &wiring_guard_, [this, control] {
+      wired_.erase(control);
+      wiring_stale_ = true;
+    });
     return true;
   };
-  for (size_t i = 0; i < w.txt_graph_limits.size() && i < 6; ++i) {
+  for (size_t i = 0; i < w.txt_graph_limits.size() && i < kLimitBoxes; ++i) {
     library::TextBox* box = w.txt_graph_limits[i];
     if (!first_time(box)) continue;
     const int index = static_cast<int>(i);
@@ -133,7 +133,7 @@ void Graph::wire_controls() {
     w.pic->installEventFilter(new GraphBoxMouse(*this, w.pic));
     library::set_tool_tip(w.pic, "Ctrl+MouseClick changes background color");
   }
-  for (int i = 0; i < 20 && i < static_cast<int>(w.menu_view.size()); ++i) {
+  for (int i = 0; i < static_cast<int>(kViewEntries) && i < static_cast<int>(w.menu_view.size()); ++i) {
     QAction* entry = w.menu_view[static_cast<size_t>(i)];
     if (!first_time(entry)) continue;
     if (std::find(std::begin(kCheckedViewEntries), std::end(kCheckedViewEntries), i) !=
@@ -154,10 +154,9 @@ int64_t Graph::graph_row_every_now() {
   // The seconds box is read at every sample and changes seldom: its text is
   // parsed again only when it differs from the last one.
   const QString text = window_.txt_time->text();
-  if (!row_every_known_ || text != row_every_text_) {
+  if (text != row_every_text_) {
     row_every_text_ = text;
     row_every_ = graph_row_every(text.toStdString());
-    row_every_known_ = true;
   }
   return row_every_;
 }

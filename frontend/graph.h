@@ -9,13 +9,12 @@
 
 #include <QObject>
 #include <QPointF>
-#include <QPointer>
 #include <QString>
 #include <Qt>
 #include <array>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "frontend/graph_settings.h"
@@ -122,18 +121,20 @@ class Graph {
 
   frm_ostrel& window_;
   graph_state state_;
-  // The controls whose signals are connected, by address, each with a guard
-  // that is null once it is gone.
-  std::unordered_map<QObject*, QPointer<QObject>> wired_;
-  // The controls at the last wiring and now, and whether one of the wired
-  // has gone since; the guard ends the watch on them with this object.
+  // The wired controls: the graph limit boxes and View menu entries up to
+  // these counts, and the single controls.
+  static constexpr size_t kLimitBoxes = 6, kViewEntries = 20;
+  // The controls whose signals are connected (each leaves when it is
+  // destroyed), the list of controls at the last wiring and now, and whether
+  // a wired one has gone since; the guard ends the watch with this object.
+  std::unordered_set<QObject*> wired_;
   std::vector<QObject*> wired_controls_, controls_now_;
   bool wiring_stale_ = true;
   QObject wiring_guard_;
-  // The seconds box's text last parsed for the graph file's rows, and its m.
+  // The seconds box's text last parsed for the graph file's rows, and its m
+  // (1 for the empty text it starts with).
   QString row_every_text_;
   int64_t row_every_ = 1;
-  bool row_every_known_ = false;
 };
 
 }  // namespace ostrel

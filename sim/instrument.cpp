@@ -445,15 +445,14 @@ bool Instrument::run_plan(const Plan& plan) {
     close_line();
     return false;
   }
-  // A line end followed at once by another send goes out in one write with
-  // that send's first character: a real unit sends queued replies back to
+  // A line end followed at once (no wait) by another send goes out in one
+  // write with that send's first character: a real unit sends queued replies back to
   // back, and a simulator thread that the host's load holds up in between
   // must not make a pause there that the host would read as the end of the
   // replies.
   std::string carried;
   for (size_t i = 0; i < plan.sends.size(); ++i) {
     const Send& s = plan.sends[i];
-    if (s.wait_ms > 0 && !carried.empty() && !write_paced(std::exchange(carried, {}))) return false;
     if (s.wait_ms > 0 && !sleep_until(Clock::now() + std::chrono::milliseconds(s.wait_ms))) return false;
     {
       // Recorded before the write, so a host that has read a reply always
@@ -508,7 +507,6 @@ bool Instrument::host_present() const {
 // Each character goes out when it would have been fully received on a
 // line of the set baud rate.
 bool Instrument::write_paced(std::string_view bytes, size_t first_write) {
-  if (char_time() == Clock::duration::zero()) return write_all(bytes);
   Clock::duration ct = char_time();
   Clock::time_point start = std::max(tx_free_, Clock::now());
   size_t sent = 0;
