@@ -344,6 +344,7 @@ std::string Instrument::start() {
   }
   rx_free_ = tx_free_ = quiet_until_ = Clock::now();
   discarding_ = false;
+  carried_.clear();
   stopping_ = false;
   serving_ = true;
   thread_ = std::thread(&Instrument::serve, this);
@@ -383,7 +384,8 @@ void Instrument::close_line() {
 void Instrument::serve() {
   std::string pending;
   while (!stopping_) {
-    int timeout_ms = next_record_wait_ms();
+    // A held line end waits only while more input is there to answer.
+    int timeout_ms = carried_.empty() ? next_record_wait_ms() : 0;
     pollfd fds[2] = {{master_, POLLIN, 0}, {wake_, POLLIN, 0}};
     int n = ::poll(fds, 2, timeout_ms);
     if (n < 0 && errno != EINTR) break;
@@ -394,10 +396,11 @@ void Instrument::serve() {
       if (got > 0) {
         take_input(buf, static_cast<size_t>(got), pending, std::exchange(input_seen_, std::nullopt));
         if (!serving_) return;  // disconnected
+        continue;
       }
-    } else if (fds[0].revents & (POLLHUP | POLLERR)) {
-      ::poll(nullptr, 0, 2);  // no host has the line open: do not spin
     }
+    if (!flush_carried()) break;
+    if (fds[0].revents & (POLLHUP | POLLERR)) ::poll(nullptr, 0, 2);  // no host has the line open: do not spin
     send_stream_records();
   }
 }
@@ -431,48 +434,66 @@ void Instrument::take_input(const char* data, size_t size, std::string& pending,
     std::string line;
     line.swap(pending);
     if (std::exchange(discarding_, false) || line.empty()) continue;
-    if (ct != Clock::duration::zero() && !sleep_until(arrival)) return;
+    if (ct != Clock::duration::zero() && arrival > Clock::now() && !(flush_carried() && sleep_until(arrival))) return;
     Plan plan = plan_line(line, Clock::now());
-    if (!run_plan(plan)) return;
+    const bool more = std::any_of(data + i + 1, data + size, is_line_end);
+    if (!run_plan(plan, more)) return;
   }
   rx_free_ = std::max(rx_free_, arrival);
 }
 
 // Sends a plan's writes; false when the line was stopped or disconnected.
-bool Instrument::run_plan(const Plan& plan) {
+// A line end followed at once by another reply goes out in one write with
+// that reply's first character: one send of the plan followed by the next
+// with no wait, or the plan's last send while more input waits to be
+// answered. A real unit sends queued replies back to back, and a simulator
+// thread that the host's load holds up in between must not make a pause
+// there that the host would read as the end of the replies.
+bool Instrument::run_plan(const Plan& plan, bool more_input) {
+  if (plan.disconnect || plan.sends.empty() || plan.sends.front().wait_ms > 0) {
+    if (!flush_carried()) return false;
+  }
   if (plan.disconnect) {
     serving_ = false;
     close_line();
     return false;
   }
-  // A line end followed at once (no wait) by another send goes out in one
-  // write with that send's first character: a real unit sends queued replies back to
-  // back, and a simulator thread that the host's load holds up in between
-  // must not make a pause there that the host would read as the end of the
-  // replies.
-  std::string carried;
   for (size_t i = 0; i < plan.sends.size(); ++i) {
     const Send& s = plan.sends[i];
-    if (s.wait_ms > 0 && !sleep_until(Clock::now() + std::chrono::milliseconds(s.wait_ms))) return false;
+    if (s.wait_ms > 0 && !(flush_carried() && sleep_until(Clock::now() + std::chrono::milliseconds(s.wait_ms))))
+      return false;
     {
       // Recorded before the write, so a host that has read a reply always
       // finds it in the trace.
       std::lock_guard lock(mutex_);
       record(false, s.bytes, s.answers, s.damaged);
     }
-    std::string bytes = std::exchange(carried, {}) + s.bytes;
+    std::string bytes = std::exchange(carried_, {}) + s.bytes;
     const size_t held = bytes.size() - s.bytes.size();
-    const bool next_at_once = i + 1 < plan.sends.size() && plan.sends[i + 1].wait_ms == 0;
+    const bool last = i + 1 == plan.sends.size();
+    const bool next_at_once = last ? more_input || input_waiting() : plan.sends[i + 1].wait_ms == 0;
     size_t line_end = bytes.size();
     while (next_at_once && line_end > 1 && is_line_end(bytes[line_end - 1])) --line_end;
-    carried = bytes.substr(line_end);
+    carried_ = bytes.substr(line_end);
     bytes.resize(line_end);
-    bool sent = char_time() == Clock::duration::zero() || s.burst ? write_all(bytes) : write_paced(bytes, held + 1);
-    if (!sent) return false;
+    if (!write_now(bytes, s.burst, held + 1)) return false;
   }
   // A noise stream ("XP"/"XC" streaming) follows its reply at its own rate.
   if (!plan.sends.empty() && reply_quiet_ && !noise_streaming()) quiet_until_ = Clock::now() + reply_quiet;
   return true;
+}
+
+bool Instrument::write_now(std::string_view bytes, bool burst, size_t first_write) {
+  return char_time() == Clock::duration::zero() || burst ? write_all(bytes) : write_paced(bytes, first_write);
+}
+
+// Sends a held line end when no reply follows it at once.
+bool Instrument::flush_carried() { return carried_.empty() || write_now(std::exchange(carried_, {}), false, 1); }
+
+bool Instrument::input_waiting() const {
+  if (input_seen_) return true;
+  pollfd p{master_, POLLIN, 0};
+  return ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
 }
 
 bool Instrument::noise_streaming() const {
@@ -559,8 +580,7 @@ void Instrument::send_stream_records() {
       if (!room) continue;
       record(false, r.bytes);
     }
-    bool sent = char_time() == Clock::duration::zero() ? write_all(r.bytes) : write_paced(r.bytes);
-    if (!sent) return;
+    if (!write_now(r.bytes, false, 1)) return;
   }
 }
 

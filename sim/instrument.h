@@ -137,7 +137,11 @@ class Instrument {
   // `seen`: when the input was first seen waiting, while the simulator was
   // busy with an earlier line; unset when it was read as it came.
   void take_input(const char* data, size_t size, std::string& pending, std::optional<Clock::time_point> seen);
-  bool run_plan(const Plan& plan);
+  // `more_input`: another line already waits to be answered.
+  bool run_plan(const Plan& plan, bool more_input);
+  bool write_now(std::string_view bytes, bool burst, size_t first_write);
+  bool flush_carried();
+  bool input_waiting() const;
   bool write_all(std::string_view bytes);
   bool host_present() const;  // a host has the slave side open
   // At least `first_write` characters go out in the first write.
@@ -175,6 +179,9 @@ class Instrument {
   std::map<char, std::vector<Send>> backlog_;
   std::map<char, std::string> last_reply_;
   bool discarding_ = false;    // an overlong line is dropped up to its end
+  // A reply's line end held back to go out with the next reply's first
+  // character (see run_plan).
+  std::string carried_;
 };
 
 }  // namespace sim

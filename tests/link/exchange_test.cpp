@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <filesystem>
 #include <limits>
 #include <vector>
 
@@ -440,6 +441,15 @@ TEST_F(Exchange, DirectReadsTakeWhatWaits) {
 // A port that goes away is a failed attempt with its own text, never a crash;
 // the reopen after the box fails too and says so.
 TEST_F(Exchange, VanishedPortIsAFailedAttempt) {
+  // The port is reached by a name that goes away with it, as an unplugged
+  // adapter's device does (a closed pseudo-terminal's number may be taken by
+  // another program's line at once).
+  link_serial_port().setPortOpen(false);
+  const std::string name = path("ttyUSB0");
+  std::filesystem::create_symlink(line.slave_path(), name);
+  setenv("ZELM_COM1", name.c_str(), 1);
+  open_link();
+  std::filesystem::remove(name);
   line.add_fault(fault(FaultKind::disconnect, "HL1", -1));
   ScriptedBoxes boxes;
   boxes.answer("", platform::kIgnore).answer("", platform::kRetry).answer("", platform::kIgnore);
