@@ -67,6 +67,14 @@ std::string HostLine::read_for(int ms) {
   return out;
 }
 
+std::string HostLine::read_some(int ms) {
+  pollfd p{fd_, POLLIN, 0};
+  if (::poll(&p, 1, ms) <= 0) return "";
+  char buf[4096];
+  ssize_t n = ::read(fd_, buf, sizeof buf);
+  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : "";
+}
+
 std::string HostLine::read_line(int ms) {
   std::string out;
   auto end = Clock::now() + std::chrono::milliseconds(ms);

@@ -17,6 +17,8 @@ class HostLine {
   void write(const std::string& bytes);
   // Everything that arrives within `ms` milliseconds.
   std::string read_for(int ms);
+  // One read of what has arrived, waiting up to `ms` milliseconds for it.
+  std::string read_some(int ms);
   // Reads until a CR or LF has arrived or `ms` milliseconds have passed.
   std::string read_line(int ms = 2000);
   // Writes `line` and returns the reply up to its line end, which is removed.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include <unistd.h>
@@ -119,6 +120,38 @@ TEST(SimLine, PacingTakesTenBitTimesPerCharacterBothWays) {
   EXPECT_NEAR(quickest, line_ms, 3.0);
 }
 
+// A command that comes in while a delayed reply is due is answered right
+// after it, as a real unit answers what it received meanwhile: the delayed
+// reply's line end reaches the host in one read with the next reply's first
+// character, so that a simulator thread held up by the host's load cannot
+// leave a pause after it that looks like the end of the replies.
+TEST(SimLine, AReplyQueuedBehindADelayedOneFollowsItsLineEndAtOnce) {
+  sim::Instrument line;
+  line.add_unit('A');
+  line.set_baud(38400);
+  line.add_fault(sim::Fault(sim::FaultKind::delay).for_key("HL1").times(1).with_ms(500));
+  HostLine host(line.start());
+  host.write("AHL1\r");
+  const auto until = Clock::now() + std::chrono::seconds(5);
+  auto taken = [&] {
+    const auto trace = line.trace();
+    return std::any_of(trace.begin(), trace.end(), [](const sim::TraceEntry& e) { return e.received; });
+  };
+  while (!taken() && Clock::now() < until) ::usleep(1000);
+  host.write("ALL1\r");  // while the simulator holds the HL1 reply
+  std::vector<std::string> reads;  // each read of the host, as it came
+  std::string all;
+  while (std::count(all.begin(), all.end(), '\r') < 2 && Clock::now() < until) {
+    std::string got = host.read_some(100);
+    if (got.empty()) continue;
+    reads.push_back(got);
+    all += got;
+  }
+  ASSERT_EQ(all, "9000\r-9000\r");
+  reads.pop_back();  // the last read ends with the last line end
+  for (const std::string& r : reads) EXPECT_NE(r.back(), '\r') << "a read ended at a line end before the next reply";
+}
+
 TEST(SimLine, WithoutPacingTheReplyComesAtOnce) {
   sim::Instrument line;
   line.add_unit('A');
@@ -183,7 +216,7 @@ TEST(SimLine, AnOverlongLineIsDroppedAndTheNextOneAnswered) {
 }
 
 TEST(SimLine, TraceFileHoldsEveryLineWithTimeStamps) {
-  std::string path = ::testing::TempDir() + "zelmsim_trace.txt";
+  std::string path = ::testing::TempDir() + "zelmsim_trace" + std::to_string(::getpid()) + ".txt";
   sim::Instrument line;
   line.add_unit('A');
   ASSERT_TRUE(line.set_trace_file(path));
