@@ -384,8 +384,7 @@ void Instrument::close_line() {
 void Instrument::serve() {
   std::string pending;
   while (!stopping_) {
-    // A held line end waits only while more input is there to answer.
-    int timeout_ms = carried_.empty() ? next_record_wait_ms() : 0;
+    int timeout_ms = next_record_wait_ms();
     pollfd fds[2] = {{master_, POLLIN, 0}, {wake_, POLLIN, 0}};
     int n = ::poll(fds, 2, timeout_ms);
     if (n < 0 && errno != EINTR) break;
@@ -396,11 +395,13 @@ void Instrument::serve() {
       if (got > 0) {
         take_input(buf, static_cast<size_t>(got), pending, std::exchange(input_seen_, std::nullopt));
         if (!serving_) return;  // disconnected
-        continue;
       }
+    } else if (fds[0].revents & (POLLHUP | POLLERR)) {
+      ::poll(nullptr, 0, 2);  // no host has the line open: do not spin
     }
+    // A held line end waits only while more input is there to answer.
+    if (!carried_.empty() && input_waiting()) continue;
     if (!flush_carried()) break;
-    if (fds[0].revents & (POLLHUP | POLLERR)) ::poll(nullptr, 0, 2);  // no host has the line open: do not spin
     send_stream_records();
   }
 }
