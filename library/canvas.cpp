@@ -206,8 +206,11 @@ void Canvas::ask_repaint(bool all) {
   // A change after the interval repaints at once, with what was held; the
   // timer repaints only the last changes of a run, which no later change
   // takes along.
+  // A change made before an asked repaint has painted goes into it: the
+  // paint copies the image as it is then, and must not show part of a
+  // drawing whose rest is held.
   const auto since = std::chrono::milliseconds(since_repaint_.isValid() ? since_repaint_.elapsed() : 0);
-  if (repaint_interval_.count() == 0 || !since_repaint_.isValid() || since >= repaint_interval_) {
+  if (repaint_asked_ || repaint_interval_.count() == 0 || !since_repaint_.isValid() || since >= repaint_interval_) {
     repaint_timer_.stop();
     repaint_held();
   } else if (!repaint_timer_.isActive()) {
@@ -223,6 +226,7 @@ void Canvas::repaint_held() {
     owner_->update();
   else if (!held_.pieces.empty())
     owner_->update(held_.region());
+  repaint_asked_ = repaint_asked_ || held_all_ || !held_.pieces.empty();
   held_ = Area();
   held_all_ = false;
   since_repaint_.start();
@@ -377,10 +381,12 @@ void Canvas::disc(double cx, double cy, double radius, const QColor& colour) {
 }
 
 void Canvas::paint_on(QPainter& painter, QPoint at) const {
+  repaint_asked_ = false;
   if (!image_.isNull()) painter.drawImage(at, image_);
 }
 
 void Canvas::paint_on(QPainter& painter, QPoint at, const QRect& exposed) const {
+  repaint_asked_ = false;
   if (image_.isNull()) return;
   const QRect part = exposed.translated(-at) & image_.rect();
   if (!part.isEmpty()) painter.drawImage(part.topLeft() + at, image_, part);

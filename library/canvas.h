@@ -150,6 +150,8 @@ class Canvas {
   QTimer repaint_timer_;
   Area held_;  // in the owner's pixels
   bool held_all_ = false;
+  // The owner was asked to repaint and has not painted yet (paint_on ends it).
+  mutable bool repaint_asked_ = false;
 };
 
 // A picture box that keeps its drawing, with an optional picture shown from

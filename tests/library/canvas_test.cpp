@@ -136,4 +136,36 @@ TEST(Canvas, ChangesWithinTheRepaintIntervalAreRepaintedTogether) {
   b.box.removeEventFilter(&spy);
 }
 
+// A change made after the owner was asked to repaint, but before it has
+// painted, goes into that paint: the paint copies the image as it is then,
+// so a change held back for later would show half of a drawing (a graph's
+// cursor erased where it was and not yet shown where it went).
+TEST(Canvas, AChangeBeforeTheAskedRepaintGoesWithIt) {
+  struct Spy : QObject {
+    std::vector<QRegion> paints;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) paints.push_back(static_cast<QPaintEvent*>(e)->region());
+      return false;
+    }
+  };
+  Box b;
+  b.box.show();
+  QApplication::processEvents();
+  constexpr int kInterval = 200;
+  b.box.canvas().set_repaint_interval(std::chrono::milliseconds(kInterval));
+  Spy spy;
+  b.box.installEventFilter(&spy);
+  QElapsedTimer clock;
+  clock.start();  // the last repaint was asked before this
+  while (clock.elapsed() < kInterval) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  const size_t before = spy.paints.size();
+  b.box.canvas().fill_box(1, 1, 2, 2, kInk);  // asked at once: the interval has passed
+  b.box.canvas().fill_box(5, 1, 6, 2, kInk);  // before that paint
+  while (spy.paints.size() == before && clock.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  ASSERT_GT(spy.paints.size(), before);
+  EXPECT_TRUE(spy.paints[before].contains(QPoint(1, 1)));
+  EXPECT_TRUE(spy.paints[before].contains(QPoint(5, 1)));
+  b.box.removeEventFilter(&spy);
+}
+
 }  // namespace
