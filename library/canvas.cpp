@@ -205,10 +205,10 @@ void Canvas::ask_repaint(bool all) {
   held_all_ = held_all_ || all;
   // A change after the interval repaints at once, with what was held; the
   // timer repaints only the last changes of a run, which no later change
-  // takes along.
-  // A change made before an asked repaint has painted goes into it: the
-  // paint copies the image as it is then, and must not show part of a
-  // drawing whose rest is held.
+  // takes along. A change made while an asked repaint has not yet painted
+  // goes into it: that paint copies the image as it is then, and must not
+  // show part of a drawing whose rest is held (Qt paints a widget's update
+  // at the window's next frame, after one or two more poll cycles).
   const auto since = std::chrono::milliseconds(since_repaint_.isValid() ? since_repaint_.elapsed() : 0);
   if (repaint_asked_ || repaint_interval_.count() == 0 || !since_repaint_.isValid() || since >= repaint_interval_) {
     repaint_timer_.stop();
@@ -226,7 +226,7 @@ void Canvas::repaint_held() {
     owner_->update();
   else if (!held_.pieces.empty())
     owner_->update(held_.region());
-  repaint_asked_ = repaint_asked_ || held_all_ || !held_.pieces.empty();
+  if (held_all_ || !held_.pieces.empty()) repaint_asked_ = true;
   held_ = Area();
   held_all_ = false;
   since_repaint_.start();
