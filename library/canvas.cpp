@@ -207,8 +207,9 @@ void Canvas::ask_repaint(bool all) {
   // timer repaints only the last changes of a run, which no later change
   // takes along. A change made while an asked repaint has not yet painted
   // goes into it: that paint copies the image as it is then, and must not
-  // show part of a drawing whose rest is held (Qt paints a widget's update
-  // at the window's next frame, after one or two more poll cycles).
+  // show part of a drawing whose rest is held (Qt paints an update when it
+  // next handles the window's repaint, which can come a poll cycle or two
+  // later).
   const auto since = std::chrono::milliseconds(since_repaint_.isValid() ? since_repaint_.elapsed() : 0);
   if (repaint_asked_ || repaint_interval_.count() == 0 || !since_repaint_.isValid() || since >= repaint_interval_) {
     repaint_timer_.stop();
