@@ -95,23 +95,30 @@ TEST(Canvas, ABatchRepaintsOnceWhatChanged) {
   b.box.removeEventFilter(&spy);
 }
 
+// A shown box repainted at most once in `interval`, with the region of
+// each paint it gets.
+struct SpiedBox : QObject {
+  explicit SpiedBox(int interval_ms) {
+    b.box.show();
+    QApplication::processEvents();
+    b.box.canvas().set_repaint_interval(std::chrono::milliseconds(interval_ms));
+    b.box.installEventFilter(this);
+  }
+  ~SpiedBox() override { b.box.removeEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) paints.push_back(static_cast<QPaintEvent*>(e)->region());
+    return false;
+  }
+  Box b;
+  std::vector<QRegion> paints;
+};
+
 // With a repaint interval, changes made within it after a repaint wait for
 // it to pass and are repainted together, once.
 TEST(Canvas, ChangesWithinTheRepaintIntervalAreRepaintedTogether) {
-  struct Spy : QObject {
-    std::vector<QRegion> paints;
-    bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() == QEvent::Paint) paints.push_back(static_cast<QPaintEvent*>(e)->region());
-      return false;
-    }
-  };
-  Box b;
-  b.box.show();
-  QApplication::processEvents();
   constexpr int kInterval = 500;
-  b.box.canvas().set_repaint_interval(std::chrono::milliseconds(kInterval));
-  Spy spy;
-  b.box.installEventFilter(&spy);
+  SpiedBox spy(kInterval);
+  Box& b = spy.b;
   auto paint_with = [&](QPoint p, QElapsedTimer& clock) {
     while (clock.elapsed() < 20000) {
       for (const QRegion& r : spy.paints)
@@ -133,7 +140,6 @@ TEST(Canvas, ChangesWithinTheRepaintIntervalAreRepaintedTogether) {
   EXPECT_GE(clock.elapsed(), kInterval);  // no sooner than the interval after the first change
   EXPECT_EQ(spy.paints.size(), before + 1);
   EXPECT_TRUE(spy.paints.back().contains(QPoint(9, 1)));
-  b.box.removeEventFilter(&spy);
 }
 
 // A change made after the owner was asked to repaint, but before it has
@@ -141,20 +147,9 @@ TEST(Canvas, ChangesWithinTheRepaintIntervalAreRepaintedTogether) {
 // so a change held back for later would show half of a drawing (a graph's
 // cursor erased where it was and not yet shown where it went).
 TEST(Canvas, AChangeBeforeTheAskedRepaintGoesWithIt) {
-  struct Spy : QObject {
-    std::vector<QRegion> paints;
-    bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() == QEvent::Paint) paints.push_back(static_cast<QPaintEvent*>(e)->region());
-      return false;
-    }
-  };
-  Box b;
-  b.box.show();
-  QApplication::processEvents();
   constexpr int kInterval = 200;
-  b.box.canvas().set_repaint_interval(std::chrono::milliseconds(kInterval));
-  Spy spy;
-  b.box.installEventFilter(&spy);
+  SpiedBox spy(kInterval);
+  Box& b = spy.b;
   QElapsedTimer clock;
   clock.start();  // the last repaint was asked before this
   while (clock.elapsed() < kInterval) QApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -165,7 +160,6 @@ TEST(Canvas, AChangeBeforeTheAskedRepaintGoesWithIt) {
   ASSERT_GT(spy.paints.size(), before);
   EXPECT_TRUE(spy.paints[before].contains(QPoint(1, 1)));
   EXPECT_TRUE(spy.paints[before].contains(QPoint(5, 1)));
-  b.box.removeEventFilter(&spy);
 }
 
 }  // namespace
